@@ -1,0 +1,1 @@
+#include "control/field_parsing.h"

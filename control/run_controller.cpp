@@ -1,0 +1,1 @@
+#include "control/run_controller.h"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace corvane {
+
+class Swarm;
+struct SwarmParams;
+
+// The function-type codes as the list stores them and the results file
+// reports them; they are not consecutive.
+enum class FunctionCode : std::int16_t {
+    none = -1,
+    sphere = 0,
+    rosenbrock = 1,
+    rastrigin = 2,
+    griewank = 3,
+    schafferF6 = 6,
+};
+
+// Each evaluator sets fitness(iPopindex) from pos(iPopindex, .) and touches
+// nothing else.
+void evalf0(Swarm& swarm, int iPopindex);  // Sphere
+void evalf1(Swarm& swarm, int iPopindex);  // Rosenbrock
+void evalf2(Swarm& swarm, int iPopindex);  // Rastrigin
+void evalf3(Swarm& swarm, int iPopindex);  // Griewank
+void evalf6(Swarm& swarm, int iPopindex);  // Schaffer F6, coordinates 1 and 2 only
+
+struct BenchmarkFunction {
+    FunctionCode code;
+    std::string_view listEntry;  // the text in the function list
+    std::string_view caption;    // the text of the function display label
+    void (*evaluator)(Swarm&, int);
+};
+
+// The one table of benchmark functions, in list order. The window's list,
+// the dispatch and the tests all iterate it.
+inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
+    {FunctionCode::sphere, "Sphere", "Sphere", &evalf0},
+    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", &evalf1},
+    {FunctionCode::rastrigin, "Generalized Rastrigrin", "Generalized Rastrigrin", &evalf2},
+    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", &evalf3},
+    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", &evalf6},
+}};
+
+// The table entry for a code, or nullptr for a code that is not in it.
+const BenchmarkFunction* findFunction(std::int16_t funType);
+
+// Scores particle i with the function that params.funType names.
+void evaluate(const SwarmParams& params, Swarm& swarm, int i);
+
+}  // namespace corvane

@@ -1,0 +1,1 @@
+#include "engine/param_ranges.h"

@@ -1,0 +1,1 @@
+#include "engine/swarm_state.h"

@@ -1,0 +1,1 @@
+#include "output/number_format.h"

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+
+namespace corvane {
+
+struct Rgb {
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    friend bool operator==(const Rgb&, const Rgb&) = default;
+};
+
+inline constexpr Rgb kBlack{0, 0, 0};
+inline constexpr Rgb kRed{255, 0, 0};
+inline constexpr Rgb kYellow{255, 255, 0};
+inline constexpr Rgb kWhite{255, 255, 255};
+
+// The drawing area of the plot, measured in twips from its top-left corner,
+// y growing downwards. It draws dots of its own fixed width.
+class PlotSurface {
+public:
+    virtual ~PlotSurface() = default;
+    virtual float innerWidth() const = 0;
+    virtual float innerHeight() const = 0;
+    // Wipes everything drawn.
+    virtual void setBackground(Rgb colour) = 0;
+    // One dot centred on (x, y); points off the surface are clipped.
+    virtual void setPoint(float x, float y, Rgb colour) = 0;
+    // Shows what was drawn since the last call; once per generation.
+    virtual void present() {}
+};
+
+}  // namespace corvane

@@ -1,0 +1,1 @@
+#include "output/results_file.h"

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace corvane {
+
+class Swarm;
+class SystemFormats;
+struct SwarmParams;
+
+// The report of one finished run, CR LF line ends, fields in 14-column
+// print zones.
+std::string formatReport(const SwarmParams& params, const Swarm& swarm, int nIter,
+                         const SystemFormats& formats);
+
+// Appends the report to params.outFile in one write, creating the file if
+// needed and never rewriting what it holds. Returns a message for the user
+// naming the file and the system's reason when that fails.
+std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm,
+                                        int nIter, const SystemFormats& formats);
+
+}  // namespace corvane

@@ -1,0 +1,1 @@
+#include "output/swarm_plot.h"

@@ -1,0 +1,1 @@
+#include "output/system_formats.h"
