@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace corvane {
 
@@ -21,9 +22,16 @@ enum class ParamId {
     outFile,
 };
 
+// The label beside the parameter's entry field, e.g. "Popu. Size".
+std::string_view paramLabel(ParamId param);
+
+// What the parameter must be, completing "<label> needs ...", e.g. "a whole
+// number from 1 to 32766". Conversion and range messages both use it.
+std::string_view paramRequirement(ParamId param);
+
 struct RangeViolation {
     ParamId param;
-    std::string message;  // one sentence for the user, naming the field by its label
+    std::string message;  // "<label> needs <requirement>; it is <value>."
 };
 
 // The first parameter outside the ranges the engine relies on, or nothing
