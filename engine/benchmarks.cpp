@@ -1,1 +1,85 @@
 #include "engine/benchmarks.h"
+
+#include <cmath>
+
+#include "engine/swarm_state.h"
+
+namespace corvane {
+
+namespace {
+
+double square(double x) { return std::pow(x, 2.0); }
+
+// Not the full-precision 2*pi: the published reference values use this one.
+constexpr double kTwoPi = 6.28318530717958;
+
+}  // namespace
+
+void evalf0(Swarm& swarm, int iPopindex) {
+    const float* x = swarm.posRow(iPopindex);
+    double sum = 0.0;
+    for (int d = 0; d < swarm.dimension(); ++d) {
+        sum += square(x[d]);
+    }
+    swarm.fitness(iPopindex) = sum;
+}
+
+void evalf1(Swarm& swarm, int iPopindex) {
+    const float* x = swarm.posRow(iPopindex);
+    double sum = 0.0;
+    for (int d = 0; d + 1 < swarm.dimension(); ++d) {
+        const double xd = x[d];
+        const double bracket = static_cast<double>(x[d + 1]) - square(xd);
+        sum += square(bracket) * 100.0 + square(xd - 1.0);
+    }
+    swarm.fitness(iPopindex) = sum;
+}
+
+void evalf2(Swarm& swarm, int iPopindex) {
+    const float* x = swarm.posRow(iPopindex);
+    double sum = 0.0;
+    for (int d = 0; d < swarm.dimension(); ++d) {
+        const double xd = x[d];
+        const double c = std::cos(xd * kTwoPi);
+        sum += (square(xd) + 10.0) - 10.0 * c;
+    }
+    swarm.fitness(iPopindex) = sum;
+}
+
+void evalf3(Swarm& swarm, int iPopindex) {
+    const float* x = swarm.posRow(iPopindex);
+    double sum = 0.0;
+    double product = 1.0;
+    for (int d = 0; d < swarm.dimension(); ++d) {
+        const double xd = x[d];
+        sum += square(xd);
+        product *= std::cos(xd / std::sqrt(static_cast<double>(d + 1)));
+    }
+    swarm.fitness(iPopindex) = (0.00025 * sum - product) + 1.0;
+}
+
+void evalf6(Swarm& swarm, int iPopindex) {
+    const double x1 = swarm.pos(iPopindex, 1);
+    const double x2 = swarm.pos(iPopindex, 2);
+    const double s = x1 * x1 + x2 * x2;
+    const double a = square(std::sin(std::sqrt(s))) - 0.5;
+    const double b = square(0.001 * s + 1.0);
+    swarm.fitness(iPopindex) = 1.0 - (0.5 - a / b);
+}
+
+const BenchmarkFunction* findFunction(std::int16_t funType) {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        if (static_cast<std::int16_t>(function.code) == funType) {
+            return &function;
+        }
+    }
+    return nullptr;
+}
+
+void evaluate(const SwarmParams& params, Swarm& swarm, int i) {
+    if (const BenchmarkFunction* function = findFunction(params.funType)) {
+        function->evaluator(swarm, i);
+    }
+}
+
+}  // namespace corvane

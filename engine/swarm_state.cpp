@@ -1,1 +1,78 @@
 #include "engine/swarm_state.h"
+
+#include <vector>
+
+#include "engine/benchmarks.h"
+#include "engine/random_source.h"
+
+namespace corvane {
+
+void Swarm::allocate(int popSize, int dimension) {
+    popSize_ = popSize;
+    dimension_ = dimension;
+    const auto cells = static_cast<std::size_t>(popSize) * static_cast<std::size_t>(dimension);
+    const auto particles = static_cast<std::size_t>(popSize);
+    // assign() rather than resize(): a second Run must not inherit old values.
+    pos_.assign(cells, 0.0F);
+    vel_.assign(cells, 0.0F);
+    pBest_.assign(cells, 0.0F);
+    fitness_.assign(particles, 0.0);
+    pBestVal_.assign(particles, 0.0);
+    nbrRing_.assign(2 * particles + 1, 0);
+}
+
+std::uint64_t swarmBytes(int popSize, int dimension) {
+    const auto p = static_cast<std::uint64_t>(popSize);
+    const auto cells = p * static_cast<std::uint64_t>(dimension);
+    return 3 * cells * sizeof(float) + 2 * p * sizeof(double) + (2 * p + 1) * sizeof(std::int16_t);
+}
+
+namespace {
+
+std::int16_t neighbourhoodSize(const SwarmParams& params) {
+    if (params.gloLoc <= 0) {
+        return params.popSize;
+    }
+    return static_cast<std::int16_t>(2 * (params.gloLoc / 2));
+}
+
+// The exact product of two singles, rounded once on storing.
+float scaled(float r, float limit) {
+    return static_cast<float>(static_cast<double>(r) * static_cast<double>(limit));
+}
+
+}  // namespace
+
+void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random) {
+    if (params.funType == static_cast<std::int16_t>(FunctionCode::schafferF6)) {
+        params.dimension = 2;
+    }
+    swarm.allocate(params.popSize, params.dimension);
+    swarm.nbrSize = neighbourhoodSize(params);
+    random.seedFromClock();
+
+    const int dimension = swarm.dimension();
+    std::vector<float> draws(4 * static_cast<std::size_t>(dimension));
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        random.fill(draws);
+        float* pos = swarm.posRow(i);
+        float* vel = swarm.velRow(i);
+        float* pBest = swarm.pBestRow(i);
+        for (int d = 0; d < dimension; ++d) {
+            const float* r = &draws[4 * static_cast<std::size_t>(d)];
+            pos[d] = scaled(r[0], params.maxP);
+            vel[d] = scaled(r[1], params.maxV);
+            if (r[2] > 0.5F) {
+                pos[d] = -pos[d];
+            }
+            if (r[3] > 0.5F) {
+                vel[d] = -vel[d];
+            }
+            // The personal best starts where the particle really is, sign
+            // included, so it matches the fitness the first generation gives it.
+            pBest[d] = pos[d];
+        }
+    }
+}
+
+}  // namespace corvane
