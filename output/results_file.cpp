@@ -1,1 +1,143 @@
 #include "output/results_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "engine/swarm_state.h"
+#include "output/number_format.h"
+#include "output/system_formats.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::size_t kZoneWidth = 14;
+
+// Builds one report line field by field; every field after the first
+// starts in the next print zone, with at least one blank before it.
+class ReportLine {
+public:
+    ReportLine& field(const std::string& text) {
+        if (!line_.empty()) {
+            line_.resize((line_.size() / kZoneWidth + 1) * kZoneWidth, ' ');
+        }
+        line_ += text;
+        return *this;
+    }
+    void endInto(std::string& report) {
+        report += line_;
+        report += "\r\n";
+        line_.clear();
+    }
+
+private:
+    std::string line_;
+};
+
+std::string failureMessage(const std::string& fileName, int error) {
+    return "The report could not be written to \"" + fileName + "\": " + std::strerror(error) + ".";
+}
+
+bool writeAll(int fd, const std::string& data) {
+    const char* next = data.data();
+    std::size_t left = data.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, next, left);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
+        next += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Flushes a regular file to the device so that a late failure (a full disk
+// discovered at write-back) is still seen while the report can be taken back.
+bool flush(int fd, bool regularFile) {
+    if (!regularFile) {
+        return true;
+    }
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        // Some file systems cannot sync; the data was still written.
+        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string formatReport(const SwarmParams& params, const Swarm& swarm, int nIter,
+                         const SystemFormats& formats) {
+    const char separator = formats.decimalSeparator();
+    const int best = swarm.gBest;
+    const int dimension = swarm.dimension();
+
+    std::string report;
+    ReportLine line;
+    line.field("Iter: " + std::to_string(nIter))
+        .field(" Best val: " + formatGeneral(swarm.pBestVal(best), separator))
+        .field(formats.dateTimeNow())
+        .endInto(report);
+    line.field("Neighd. size (0=global): " + std::to_string(params.gloLoc))
+        .field(" Fnctn# " + std::to_string(params.funType))
+        .field(" #Dims " + std::to_string(dimension))
+        .endInto(report);
+    // The personal best is the point whose value line 1 reports.
+    for (int d = 1; d <= dimension; ++d) {
+        line.field("Dim. " + std::to_string(d))
+            .field("Pos. " + formatGeneral(swarm.pBest(best, d), separator))
+            .endInto(report);
+    }
+    return report;
+}
+
+std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm, int nIter,
+                                        const SystemFormats& formats) {
+    const std::string& fileName = params.outFile;
+    // O_NONBLOCK keeps a named pipe without a reader from hanging the window;
+    // it changes nothing for a regular file.
+    const int fd = ::open(fileName.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return failureMessage(fileName, errno);
+    }
+
+    // The time stamp is the moment of writing, so the clock is read only now.
+    const std::string report = formatReport(params, swarm, nIter, formats);
+
+    struct stat before {};
+    const bool known = ::fstat(fd, &before) == 0;
+    const bool regularFile = known && S_ISREG(before.st_mode);
+
+    if (!writeAll(fd, report) || !flush(fd, regularFile)) {
+        const int error = errno;
+        // Take back a partial report; earlier reports lie below this size.
+        if (regularFile) {
+            (void)::ftruncate(fd, before.st_size);
+        }
+        ::close(fd);
+        return failureMessage(fileName, error);
+    }
+    // No retry on EINTR: Linux has released the descriptor either way.
+    if (::close(fd) != 0) {
+        return failureMessage(fileName, errno);
+    }
+    return std::nullopt;
+}
+
+}  // namespace corvane

@@ -1,0 +1,38 @@
+#include "output/system_formats.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <regex>
+#include <string>
+
+namespace corvane {
+namespace {
+
+// Pins the C library's locale for one test and puts the old one back.
+class LocaleFormatsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        saved_ = std::setlocale(LC_ALL, nullptr);
+        std::setlocale(LC_ALL, "C");
+    }
+    void TearDown() override { std::setlocale(LC_ALL, saved_.c_str()); }
+
+private:
+    std::string saved_;
+};
+
+TEST_F(LocaleFormatsTest, WritesShortDateBlankTime) {
+    const LocaleFormats formats;
+    const std::string text = formats.dateTimeNow();
+    // The C locale's %x and %X.
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d/\d\d/\d\d \d\d:\d\d:\d\d)"))) << text;
+}
+
+TEST_F(LocaleFormatsTest, TakesTheLocalesSeparator) {
+    const LocaleFormats formats;
+    EXPECT_EQ(formats.decimalSeparator(), '.');
+}
+
+}  // namespace
+}  // namespace corvane
