@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# Builds the Debian package from a configured and built tree, unpacks it into
+# a scratch root and checks what a user who installs it gets.
+#
+# usage: package_test.sh BUILD_DIR SCRATCH_DIR APP_ID VERSION
+set -euo pipefail
+
+build_dir=$1
+scratch=$2
+app_id=$3
+version=$4
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+# Each run starts clean, so nothing of an earlier package can mask this one.
+rm -rf "$scratch"
+mkdir -p "$scratch/out" "$scratch/root" "$scratch/run"
+
+if ! cpack --config "$build_dir/CPackConfig.cmake" -G DEB -B "$scratch/out" \
+  >"$scratch/cpack.log" 2>&1; then
+  cat "$scratch/cpack.log" >&2
+  fail "cpack did not build the package"
+fi
+shopt -s nullglob
+debs=("$scratch"/out/*.deb)
+shopt -u nullglob
+((${#debs[@]} == 1)) || fail "expected one .deb, found ${#debs[@]}"
+deb=${debs[0]}
+
+# Control fields: shlibdeps must have turned the linked libraries into
+# Depends, or the package would install without Qt.
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = corvane ] || fail "package name is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "version is '$(field Version)', not $version"
+depends=$(field Depends)
+for lib in libc6 libqt6widgets6; do
+  grep -Eq "(^|, )${lib}[a-z0-9]*( |,|$)" <<<"$depends" ||
+    fail "Depends lacks $lib: '$depends'"
+done
+
+# The file list, directories aside, with the modes a user ends up with.
+expected=$(
+  cat <<EOF
+-rwxr-xr-x ./usr/bin/corvane
+-rw-r--r-- ./usr/share/applications/$app_id.desktop
+-rw-r--r-- ./usr/share/doc/corvane/README.md
+-rw-r--r-- ./usr/share/doc/corvane/copyright
+-rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
+-rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml
+EOF
+)
+expected=$(LC_ALL=C sort -k2 <<<"$expected")
+actual=$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ { print $1, $6 }' | LC_ALL=C sort -k2)
+if [ "$actual" != "$expected" ]; then
+  diff <(echo "$expected") <(echo "$actual") >&2 || true
+  fail "package file list differs (< expected, > packaged)"
+fi
+
+dpkg-deb --extract "$deb" "$scratch/root"
+program=$scratch/root/usr/bin/corvane
+share=$scratch/root/usr/share
+
+# An rpath left from the build tree would let ldd pass here and fail on
+# every other machine.
+rpath=$(readelf --dynamic "$program" | grep -E '\((RPATH|RUNPATH)\)' || true)
+[ -z "$rpath" ] || fail "installed program keeps an rpath: $rpath"
+ldd_out=$(ldd "$program") || fail "ldd failed on the installed program"
+if grep -q 'not found' <<<"$ldd_out"; then
+  grep 'not found' <<<"$ldd_out" >&2
+  fail "libraries of the installed program do not resolve"
+fi
+
+# The desktop matches window, entry, icon and metainfo through the id alone.
+desktop=$share/applications/$app_id.desktop
+metainfo=$share/metainfo/$app_id.metainfo.xml
+key() { sed -n "s/^$1=//p" "$desktop"; }
+[ "$(key Icon)" = "$app_id" ] || fail "desktop entry names icon '$(key Icon)'"
+exec_cmd=$(key Exec)
+[ "${exec_cmd%% *}" = corvane ] || fail "desktop entry runs '$exec_cmd'"
+tag() { sed -n "s:.*<$1[^>]*>\(.*\)</$1>.*:\1:p" "$metainfo"; }
+[ "$(tag id)" = "$app_id" ] || fail "metainfo id is '$(tag id)'"
+[ "$(tag launchable)" = "$app_id.desktop" ] || fail "metainfo launches '$(tag launchable)'"
+newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
+[ "$newest" = "$version" ] || fail "newest metainfo release is '$newest', not $version"
+
+# Start the unpacked program; it must still be running two seconds later.
+(cd "$scratch/run" && QT_QPA_PLATFORM=offscreen exec "$program") \
+  >"$scratch/run.log" 2>&1 &
+pid=$!
+trap 'kill "$pid" 2>/dev/null || true' EXIT
+sleep 2
+if ! kill -0 "$pid" 2>/dev/null; then
+  status=0
+  wait "$pid" || status=$?
+  cat "$scratch/run.log" >&2
+  fail "installed program exited with status $status within two seconds"
+fi
+kill "$pid"
+wait "$pid" 2>/dev/null || true
+trap - EXIT
+echo "package $(basename "$deb") passed"
