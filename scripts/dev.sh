@@ -33,9 +33,16 @@ start() {
 }
 
 run_tests() {
+  local jobs
+  jobs=$(nproc)
+  # The sanitizer suite first, so the last line printed is the main suite's summary.
+  cmake --preset sanitize >/dev/null
+  cmake --build --preset sanitize
+  ctest --preset sanitize -j "$jobs"
+
   cmake --preset dev >/dev/null
   cmake --build --preset dev
-  ctest --preset dev -j "$(nproc)"
+  ctest --preset dev -j "$jobs"
 }
 
 install_missing
