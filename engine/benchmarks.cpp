@@ -4,14 +4,15 @@
 
 #include "engine/swarm_state.h"
 
+// Every evaluator works in double, one operation at a time in the order
+// written, and squares with std::pow(x, 2.0): results must match to the last
+// bit, so no term is regrouped or fused.
+
 namespace corvane {
 
 namespace {
 
 double square(double x) { return std::pow(x, 2.0); }
-
-// Not the full-precision 2*pi: the published reference values use this one.
-constexpr double kTwoPi = 6.28318530717958;
 
 }  // namespace
 
@@ -30,18 +31,22 @@ void evalf1(Swarm& swarm, int iPopindex) {
     for (int d = 0; d + 1 < swarm.dimension(); ++d) {
         const double xd = x[d];
         const double bracket = static_cast<double>(x[d + 1]) - square(xd);
-        sum += square(bracket) * 100.0 + square(xd - 1.0);
+        const double term = 100.0 * square(bracket) + square(xd - 1.0);
+        sum += term;
     }
     swarm.fitness(iPopindex) = sum;
 }
 
 void evalf2(Swarm& swarm, int iPopindex) {
+    // Deliberately short of the full 2*pi (6.283185307179586).
+    constexpr double kFactor = 6.28318530717958;
     const float* x = swarm.posRow(iPopindex);
     double sum = 0.0;
     for (int d = 0; d < swarm.dimension(); ++d) {
         const double xd = x[d];
-        const double c = std::cos(xd * kTwoPi);
-        sum += (square(xd) + 10.0) - 10.0 * c;
+        const double c = std::cos(xd * kFactor);
+        const double term = (square(xd) + 10.0) - 10.0 * c;
+        sum += term;
     }
     swarm.fitness(iPopindex) = sum;
 }
@@ -64,6 +69,7 @@ void evalf6(Swarm& swarm, int iPopindex) {
     const double s = x1 * x1 + x2 * x2;
     const double a = square(std::sin(std::sqrt(s))) - 0.5;
     const double b = square(0.001 * s + 1.0);
+    // Not the algebraically equal 0.5 + a/b: the rounding differs.
     swarm.fitness(iPopindex) = 1.0 - (0.5 - a / b);
 }
 

@@ -48,7 +48,8 @@ inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
 // The table entry for a code, or nullptr for a code that is not in it.
 const BenchmarkFunction* findFunction(std::int16_t funType);
 
-// Scores particle i with the function that params.funType names.
+// Scores particle i with the function that params.funType names; a code
+// outside the table leaves fitness(i) as it is.
 void evaluate(const SwarmParams& params, Swarm& swarm, int i);
 
 }  // namespace corvane

@@ -1,6 +1,6 @@
 #include "engine/generation.h"
 
-#include <span>
+#include <cstddef>
 #include <vector>
 
 #include "engine/benchmarks.h"
@@ -12,99 +12,49 @@ namespace corvane {
 
 namespace {
 
-constexpr int kDrawsPerCoordinate = 3;
+using Evaluator = void (*)(Swarm&, int);
 
-void recordFirstScore(Swarm& swarm, int i) {
-    swarm.pBestVal(i) = swarm.fitness(i);
-    // The first generation's best is the lowest score, the earliest of equals.
-    if (i == 1 || swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
-        swarm.gBest = static_cast<std::int16_t>(i);
-    }
-}
-
-void recordScore(Swarm& swarm, int i) {
-    if (!(swarm.fitness(i) < swarm.pBestVal(i))) {
-        return;
-    }
+void adoptAsPersonalBest(Swarm& swarm, int i) {
     swarm.pBestVal(i) = swarm.fitness(i);
     const float* pos = swarm.posRow(i);
-    float* best = swarm.pBestRow(i);
+    float* pBest = swarm.pBestRow(i);
     for (int d = 0; d < swarm.dimension(); ++d) {
-        best[d] = pos[d];
-    }
-    if (swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
-        swarm.gBest = static_cast<std::int16_t>(i);
+        pBest[d] = pos[d];
     }
 }
 
-void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter) {
-    const BenchmarkFunction* function = findFunction(params.funType);
-    if (function == nullptr) {
-        return;
-    }
+// In the first generation every particle's first score is its best, and the
+// swarm's best is the lowest of them (the earliest of equals). Afterwards
+// only a particle that improves on its own best can take the swarm's.
+void scoreAndTrackBests(Swarm& swarm, Evaluator evaluator, int nIter) {
     for (int i = 1; i <= swarm.popSize(); ++i) {
-        function->evaluator(swarm, i);
+        if (evaluator != nullptr) {
+            evaluator(swarm, i);
+        }
         if (nIter == 1) {
-            recordFirstScore(swarm, i);
-        } else {
-            recordScore(swarm, i);
+            swarm.pBestVal(i) = swarm.fitness(i);
+            if (i == 1 || swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
+                swarm.gBest = static_cast<std::int16_t>(i);
+            }
+        } else if (swarm.fitness(i) < swarm.pBestVal(i)) {
+            adoptAsPersonalBest(swarm, i);
+            if (swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
+                swarm.gBest = static_cast<std::int16_t>(i);
+            }
         }
     }
 }
 
-// The ring: nbrSize/2 particles on each side of i, and i, wrapped once
-// each way.
-int ringMember(int i, int k, int nbrSize, int popSize) {
-    int member = i - nbrSize / 2 + k;
-    if (member < 1) {
-        member += popSize;
+// One wrap each way is enough because nbrSize never exceeds the population.
+int ringMember(int i, int offset, int popSize) {
+    int j = i + offset;
+    if (j < 1) {
+        j += popSize;
     }
-    if (member > popSize) {
-        member -= popSize;
+    if (j > popSize) {
+        j -= popSize;
     }
-    return member;
-}
-
-int ringBest(Swarm& swarm, int i) {
-    int best = 0;
-    for (int k = 0; k <= swarm.nbrSize; ++k) {
-        const int member = ringMember(i, k, swarm.nbrSize, swarm.popSize());
-        swarm.nbrRing(k) = static_cast<std::int16_t>(member);
-        if (k == 0 || swarm.pBestVal(member) < swarm.pBestVal(best)) {
-            best = member;
-        }
-    }
-    return best;
-}
-
-int neighbourhoodBest(const SwarmParams& params, Swarm& swarm, int i) {
-    return params.gloLoc > 0 ? ringBest(swarm, i) : swarm.gBest;
-}
-
-float clampVelocity(float v, float maxV) {
-    if (v > maxV) {
-        return maxV;
-    }
-    if (v < -maxV) {
-        return -maxV;
-    }
-    return v;
-}
-
-void updateVelocity(Swarm& swarm, int i, int lBest, float weight, float maxV,
-                    std::span<const float> draws) {
-    const float* pos = swarm.posRow(i);
-    const float* own = swarm.pBestRow(i);
-    const float* local = swarm.pBestRow(lBest);
-    float* vel = swarm.velRow(i);
-    const double w = weight;
-    for (int d = 0; d < swarm.dimension(); ++d) {
-        const double r2 = draws[static_cast<std::size_t>(kDrawsPerCoordinate * d + 1)];
-        const double r3 = draws[static_cast<std::size_t>(kDrawsPerCoordinate * d + 2)];
-        const double x = pos[d];
-        const double v = 2.0 * r2 * (own[d] - x) + w * vel[d] + 2.0 * r3 * (local[d] - x);
-        vel[d] = clampVelocity(static_cast<float>(v), maxV);
-    }
+    return j;
 }
 
 void move(Swarm& swarm, int i) {
@@ -115,21 +65,36 @@ void move(Swarm& swarm, int i) {
     }
 }
 
-void moveParticles(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
-                   float weight) {
-    std::vector<float> draws(static_cast<std::size_t>(kDrawsPerCoordinate) *
-                             static_cast<std::size_t>(swarm.dimension()));
-    for (int i = 1; i <= swarm.popSize(); ++i) {
-        const int lBest = neighbourhoodBest(params, swarm, i);
-        swarm.lBest = static_cast<std::int16_t>(lBest);
-        random.fill(draws);
-        updateVelocity(swarm, i, lBest, weight, params.maxV, draws);
-        plot.erase(swarm.pos(i, 1), swarm.pos(i, 2));
-        move(swarm, i);
-        plot.particle(swarm.pos(i, 1), swarm.pos(i, 2));
-        if (params.gloLoc > 0) {
-            plot.neighbourhoodBest(swarm.pos(lBest, 1), swarm.pos(lBest, 2));
-        }
+struct Dot {
+    float x;
+    float y;
+};
+
+// Coordinates 1 and 2 of particle i; a one-coordinate swarm (refused by the
+// range check) draws on the x axis rather than reading past its row.
+Dot dotOf(const Swarm& swarm, int i) {
+    return {swarm.pos(i, 1), swarm.dimension() >= 2 ? swarm.pos(i, 2) : 0.0F};
+}
+
+void moveParticle(const SwarmParams& params, Swarm& swarm, DotPlotter& plot,
+                  std::span<const float> draws, float w, int i) {
+    const int lBest = neighbourhoodBestOf(params, swarm, i);
+    swarm.lBest = static_cast<std::int16_t>(lBest);
+
+    const auto dimension = static_cast<std::size_t>(swarm.dimension());
+    updateVelocity({swarm.velRow(i), dimension}, {swarm.posRow(i), dimension},
+                   {swarm.pBestRow(i), dimension}, {swarm.pBestRow(lBest), dimension}, draws, w,
+                   params.maxV);
+
+    const Dot before = dotOf(swarm, i);
+    plot.erase(before.x, before.y);
+    move(swarm, i);
+    const Dot after = dotOf(swarm, i);
+    plot.particle(after.x, after.y);
+    if (params.gloLoc > 0) {
+        // Where that particle is now, moved already or not yet.
+        const Dot best = dotOf(swarm, lBest);
+        plot.neighbourhoodBest(best.x, best.y);
     }
 }
 
@@ -137,20 +102,66 @@ void moveParticles(const SwarmParams& params, Swarm& swarm, RandomSource& random
 
 float scheduledWeight(const SwarmParams& params, int nIter) {
     const int remaining = params.maxIter - nIter;
-    return static_cast<float>(
-        remaining * (static_cast<double>(params.inertiaW) - 0.4) / params.maxIter + 0.4);
+    return static_cast<float>(static_cast<double>(remaining) *
+                                  (static_cast<double>(params.inertiaW) - 0.4) / params.maxIter +
+                              0.4);
+}
+
+int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
+    // A negative gloLoc cannot pass the range check; treating it as global
+    // keeps lBest a real particle all the same.
+    if (params.gloLoc <= 0) {
+        return swarm.gBest;
+    }
+    const int size = swarm.nbrSize;
+    int best = 0;
+    for (int k = 0; k <= size; ++k) {
+        const int member = ringMember(i, k - size / 2, swarm.popSize());
+        swarm.nbrRing(k) = static_cast<std::int16_t>(member);
+        if (k == 0 || swarm.pBestVal(member) < swarm.pBestVal(best)) {
+            best = member;
+        }
+    }
+    return best;
+}
+
+void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
+                    std::span<const float> nbrBest, std::span<const float> draws, float w,
+                    float maxV) {
+    const double weight = w;
+    for (std::size_t d = 0; d < vel.size(); ++d) {
+        const double r2 = draws[3 * d + 1];
+        const double r3 = draws[3 * d + 2];
+        const double here = pos[d];
+        const double updated = 2.0 * r2 * (static_cast<double>(pBest[d]) - here) +
+                               weight * static_cast<double>(vel[d]) +
+                               2.0 * r3 * (static_cast<double>(nbrBest[d]) - here);
+        float v = static_cast<float>(updated);
+        v = v > maxV ? maxV : (v < -maxV ? -maxV : v);
+        vel[d] = v;
+    }
 }
 
 GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                        DotPlotter& plot, int nIter) {
-    const float weight = scheduledWeight(params, nIter);
-    scoreAndTrackBests(params, swarm, nIter);
-    moveParticles(params, swarm, random, plot, weight);
-    const int best = swarm.gBest;
-    plot.globalBest(swarm.pos(best, 1), swarm.pos(best, 2));
-    const double bestValue = swarm.pBestVal(best);
-    return {nIter >= params.maxIter || bestValue < params.minError, static_cast<std::int16_t>(best),
-            bestValue};
+    if (swarm.popSize() < 1) {
+        return {true, swarm.gBest, 0.0};
+    }
+    const float w = scheduledWeight(params, nIter);
+    const BenchmarkFunction* function = findFunction(params.funType);
+    scoreAndTrackBests(swarm, function != nullptr ? function->evaluator : nullptr, nIter);
+
+    std::vector<float> draws(3 * static_cast<std::size_t>(swarm.dimension()));
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        random.fill(draws);
+        moveParticle(params, swarm, plot, draws, w, i);
+    }
+
+    const Dot best = dotOf(swarm, swarm.gBest);
+    plot.globalBest(best.x, best.y);
+
+    const double bestValue = swarm.pBestVal(swarm.gBest);
+    return {nIter >= params.maxIter || bestValue < params.minError, swarm.gBest, bestValue};
 }
 
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace corvane {
 
@@ -18,18 +19,29 @@ struct GenerationSummary {
 // Advances the swarm by one generation: scoring and bests, neighbourhood
 // best, velocity update with its limit, the move and its dots, and the
 // termination test. nIter is 1 for the first generation of a run.
-//
-// For particle i, coordinate d, with three fresh draws r1, r2, r3 (r1 is
-// drawn but unused) and w the inertia weight falling linearly from the
-// entered value towards 0.4 at the last generation:
-//
-//   vel(i,d) = 2 r2 (pBest(i,d) - pos(i,d)) + w vel(i,d) + 2 r3 (pBest(lBest,d) - pos(i,d))
-//
-// limited to [-maxV, maxV]; then pos(i,d) += vel(i,d).
 GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                        DotPlotter& plot, int nIter);
 
-// (maxIter - nIter) * (inertiaW - 0.4) / maxIter + 0.4
+// The steps oneg is made of, public so each can be checked on its own.
+
+// The inertia weight of generation nIter: the entered weight at generation
+// 0, falling linearly to 0.4 at maxIter.
 float scheduledWeight(const SwarmParams& params, int nIter);
+
+// The neighbourhood best of particle i. In local mode (gloLoc > 0) it is the
+// lowest pBestVal on the ring of nbrSize/2 particles either side of i, first
+// of equals in ring order, and the ring is left in nbrRing(0..nbrSize);
+// otherwise it is gBest.
+int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i);
+
+// For each coordinate d, with the draws r1, r2, r3 at draws[3d..3d+2]:
+//
+//   vel(d) = 2 r2 (pBest(d) - pos(d)) + w vel(d) + 2 r3 (nbrBest(d) - pos(d))
+//
+// summed in double in that order and stored as a single, then limited to
+// [-maxV, maxV]. r1 is drawn but unused: the inertia is the scheduled w.
+void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
+                    std::span<const float> nbrBest, std::span<const float> draws, float w,
+                    float maxV);
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #include "engine/swarm_state.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "engine/benchmarks.h"
@@ -8,10 +9,12 @@
 namespace corvane {
 
 void Swarm::allocate(int popSize, int dimension) {
-    popSize_ = popSize;
-    dimension_ = dimension;
-    const auto cells = static_cast<std::size_t>(popSize) * static_cast<std::size_t>(dimension);
-    const auto particles = static_cast<std::size_t>(popSize);
+    // A negative count would wrap to a huge size; the range check refuses
+    // it, but an empty swarm is the harmless answer here.
+    popSize_ = std::max(popSize, 0);
+    dimension_ = std::max(dimension, 0);
+    const auto particles = static_cast<std::size_t>(popSize_);
+    const auto cells = particles * static_cast<std::size_t>(dimension_);
     // assign() rather than resize(): a second Run must not inherit old values.
     pos_.assign(cells, 0.0F);
     vel_.assign(cells, 0.0F);
@@ -52,6 +55,9 @@ void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random) {
     random.seedFromClock();
 
     const int dimension = swarm.dimension();
+    if (dimension == 0) {
+        return;
+    }
     std::vector<float> draws(4 * static_cast<std::size_t>(dimension));
     for (int i = 1; i <= swarm.popSize(); ++i) {
         random.fill(draws);

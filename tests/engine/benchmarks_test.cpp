@@ -1,0 +1,189 @@
+#include "engine/benchmarks.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/swarm_state.h"
+
+namespace corvane {
+
+// Names the table entry in test output instead of dumping its bytes.
+void PrintTo(const BenchmarkFunction& function, std::ostream* out) { *out << function.listEntry; }
+
+namespace {
+
+// A swarm of one particle at the given position.
+Swarm at(const std::vector<float>& position) {
+    Swarm swarm;
+    swarm.allocate(1, static_cast<int>(position.size()));
+    for (std::size_t d = 0; d < position.size(); ++d) {
+        swarm.pos(1, static_cast<int>(d) + 1) = position[d];
+    }
+    return swarm;
+}
+
+double score(FunctionCode code, const std::vector<float>& position) {
+    Swarm swarm = at(position);
+    SwarmParams params;
+    params.funType = static_cast<std::int16_t>(code);
+    evaluate(params, swarm, 1);
+    return swarm.fitness(1);
+}
+
+struct Case {
+    const char* what;
+    FunctionCode code;
+    std::vector<float> position;
+    double expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.what; }
+
+// Expected values are written in the evaluators' own order of operations,
+// and compared exactly: a regrouped sum or a different constant shows up in
+// the last bits.
+const double kCos1 = std::cos(1.0);
+const Case kCases[] = {
+    {"SphereOrigin", FunctionCode::sphere, {0, 0}, 0.0},
+    {"Sphere123", FunctionCode::sphere, {1, 2, 3}, 14.0},
+    {"RosenbrockOnes", FunctionCode::rosenbrock, {1, 1, 1}, 0.0},
+    {"RosenbrockOrigin", FunctionCode::rosenbrock, {0, 0}, 1.0},
+    {"Rosenbrock12", FunctionCode::rosenbrock, {1, 2}, 100.0},
+    {"Rosenbrock21", FunctionCode::rosenbrock, {2, 1}, 901.0},
+    {"RosenbrockSingleCoordinate", FunctionCode::rosenbrock, {5}, 0.0},
+    {"RastriginOrigin", FunctionCode::rastrigin, {0, 0}, 0.0},
+    {"RastriginHalf", FunctionCode::rastrigin, {0.5F, 0}, 20.25},
+    {"RastriginOne", FunctionCode::rastrigin, {1, 0}, 1.0},
+    // A quarter turn, where the cosine is steepest: the full-precision 2*pi
+    // would move the result by dozens of units in the last place.
+    {"RastriginQuarterTurn",
+     FunctionCode::rastrigin,
+     {10.25F},
+     (std::pow(10.25, 2.0) + 10.0) - 10.0 * std::cos(10.25 * 6.28318530717958)},
+    {"GriewankOrigin", FunctionCode::griewank, {0, 0}, 0.0},
+    {"GriewankOnes",
+     FunctionCode::griewank,
+     {1, 1},
+     (0.00025 * 2.0 - kCos1 * std::cos(1.0 / std::sqrt(2.0))) + 1.0},
+    // Here the regrouped 1 + (0.00025 S - Q) would differ in the last place.
+    {"GriewankQuarters",
+     FunctionCode::griewank,
+     {0.25F, 0.25F},
+     (0.00025 * (std::pow(0.25, 2.0) + std::pow(0.25, 2.0)) -
+      std::cos(0.25) * std::cos(0.25 / std::sqrt(2.0))) +
+         1.0},
+    {"SchafferOrigin", FunctionCode::schafferF6, {0, 0}, 0.0},
+    {"SchafferOne",
+     FunctionCode::schafferF6,
+     {1, 0},
+     1.0 - (0.5 - (std::pow(std::sin(1.0), 2.0) - 0.5) / std::pow(0.001 + 1.0, 2.0))},
+    // Here 0.5 + a/b would differ in the last place.
+    {"SchafferQuarter",
+     FunctionCode::schafferF6,
+     {0.25F, 0},
+     1.0 - (0.5 - (std::pow(std::sin(std::sqrt(0.0625)), 2.0) - 0.5) /
+                      std::pow(0.001 * 0.0625 + 1.0, 2.0))},
+    {"SchafferIgnoresThirdCoordinate",
+     FunctionCode::schafferF6,
+     {1, 0, 50},
+     1.0 - (0.5 - (std::pow(std::sin(1.0), 2.0) - 0.5) / std::pow(0.001 + 1.0, 2.0))},
+};
+
+class BenchmarkValue : public ::testing::TestWithParam<Case> {};
+
+TEST_P(BenchmarkValue, IsExact) {
+    const Case& c = GetParam();
+    EXPECT_EQ(score(c.code, c.position), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Benchmarks, BenchmarkValue, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param.what); });
+
+TEST(Benchmarks, ValuesStayInTheirKnownBands) {
+    EXPECT_LT(score(FunctionCode::griewank, {1, 1}), 0.59);
+    EXPECT_GT(score(FunctionCode::griewank, {1, 1}), 0.58);
+    EXPECT_GT(score(FunctionCode::schafferF6, {1, 0}), 0.7);
+    EXPECT_NEAR(score(FunctionCode::schafferF6, {3000, 4000}), 0.5, 1e-6);
+}
+
+std::string testName(const ::testing::TestParamInfo<BenchmarkFunction>& info) {
+    std::string name;
+    for (char c : info.param.listEntry) {
+        if (std::isalnum(static_cast<unsigned char>(c)) != 0) {
+            name += c;
+        }
+    }
+    return name;
+}
+
+class EveryBenchmark : public ::testing::TestWithParam<BenchmarkFunction> {};
+
+TEST_P(EveryBenchmark, FindFunctionReturnsItsEntry) {
+    const BenchmarkFunction* found = findFunction(static_cast<std::int16_t>(GetParam().code));
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->code, GetParam().code);
+    EXPECT_EQ(found->evaluator, GetParam().evaluator);
+}
+
+// Every particle's score depends on its own position alone, and scoring it
+// writes its fitness and nothing else.
+TEST_P(EveryBenchmark, ScoresOneParticleAndTouchesNothingElse) {
+    Swarm swarm;
+    swarm.allocate(3, 3);
+    for (int i = 1; i <= 3; ++i) {
+        for (int d = 1; d <= 3; ++d) {
+            swarm.pos(i, d) = static_cast<float>(i * d) * 0.5F - 1.0F;
+            swarm.vel(i, d) = 7.0F;
+            swarm.pBest(i, d) = 8.0F;
+        }
+        swarm.fitness(i) = -1.0;
+        swarm.pBestVal(i) = -2.0;
+    }
+    Swarm alone;
+    alone.allocate(1, 3);
+    for (int d = 1; d <= 3; ++d) {
+        alone.pos(1, d) = swarm.pos(2, d);
+    }
+
+    GetParam().evaluator(swarm, 2);
+    GetParam().evaluator(alone, 1);
+
+    EXPECT_EQ(swarm.fitness(2), alone.fitness(1));
+    EXPECT_EQ(swarm.fitness(1), -1.0);
+    EXPECT_EQ(swarm.fitness(3), -1.0);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(swarm.pBestVal(i), -2.0);
+        for (int d = 1; d <= 3; ++d) {
+            EXPECT_EQ(swarm.pos(i, d), static_cast<float>(i * d) * 0.5F - 1.0F);
+            EXPECT_EQ(swarm.vel(i, d), 7.0F);
+            EXPECT_EQ(swarm.pBest(i, d), 8.0F);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Benchmarks, EveryBenchmark, ::testing::ValuesIn(kBenchmarkFunctions),
+                         testName);
+
+TEST(Benchmarks, CodesOutsideTheTableFindNothing) {
+    for (int code : {-1, 4, 5, 7}) {
+        EXPECT_EQ(findFunction(static_cast<std::int16_t>(code)), nullptr) << code;
+    }
+}
+
+TEST(Benchmarks, TableKeepsListOrderAndCaptions) {
+    const int codes[] = {0, 1, 2, 3, 6};
+    for (std::size_t k = 0; k < kBenchmarkFunctions.size(); ++k) {
+        EXPECT_EQ(static_cast<int>(kBenchmarkFunctions[k].code), codes[k]) << k;
+    }
+    EXPECT_EQ(kBenchmarkFunctions[3].listEntry, "Generalized Griewank");
+    EXPECT_EQ(kBenchmarkFunctions[3].caption, "Generalized Greiwank");
+}
+
+}  // namespace
+}  // namespace corvane

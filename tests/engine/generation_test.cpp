@@ -1,0 +1,424 @@
+#include "engine/generation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <vector>
+
+#include "engine/benchmarks.h"
+#include "engine/dot_plotter.h"
+#include "engine/random_source.h"
+#include "engine/swarm_state.h"
+#include "tests/engine/scripted_random.h"
+
+namespace corvane {
+namespace {
+
+enum class DotKind { erase, particle, neighbourhoodBest, globalBest };
+
+struct Dot {
+    DotKind kind;
+    float x;
+    float y;
+    bool operator==(const Dot&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Dot& dot) {
+    const char* names[] = {"erase", "particle", "neighbourhoodBest", "globalBest"};
+    return out << names[static_cast<int>(dot.kind)] << "(" << dot.x << ", " << dot.y << ")";
+}
+
+class RecordingPlotter : public DotPlotter {
+public:
+    void erase(float x, float y) override { dots.push_back({DotKind::erase, x, y}); }
+    void particle(float x, float y) override { dots.push_back({DotKind::particle, x, y}); }
+    void neighbourhoodBest(float x, float y) override {
+        dots.push_back({DotKind::neighbourhoodBest, x, y});
+    }
+    void globalBest(float x, float y) override { dots.push_back({DotKind::globalBest, x, y}); }
+
+    std::vector<Dot> dots;
+};
+
+// A real generator whose clock seed is a fixed number, so whole runs repeat.
+class FixedSeedRandom : public RandomSource {
+public:
+    explicit FixedSeedRandom(std::uint64_t seed) : seed_(seed) {}
+    void seedFromClock() override { inner_.seed(seed_); }
+    float uniform() override { return inner_.uniform(); }
+    void fill(std::span<float> out) override { inner_.fill(out); }
+
+private:
+    std::uint64_t seed_;
+    Xoshiro128Plus inner_;
+};
+
+SwarmParams params(int popSize, int gloLoc, int maxIter = 5) {
+    SwarmParams p;
+    p.popSize = static_cast<std::int16_t>(popSize);
+    p.dimension = 2;
+    p.inertiaW = 0.9F;
+    p.maxV = 10.0F;
+    p.maxIter = static_cast<std::int16_t>(maxIter);
+    p.maxP = 100.0F;
+    p.minError = 0.00001;
+    p.gloLoc = static_cast<std::int16_t>(gloLoc);
+    p.funType = static_cast<std::int16_t>(FunctionCode::sphere);
+    return p;
+}
+
+struct Particle {
+    float pos[2];
+    float vel[2];
+    float pBest[2];
+    double pBestVal;
+};
+
+// A two-coordinate swarm in a given state, as initialise would leave it.
+Swarm swarmOf(const SwarmParams& p, const std::vector<Particle>& particles) {
+    Swarm swarm;
+    swarm.allocate(static_cast<int>(particles.size()), 2);
+    swarm.nbrSize = static_cast<std::int16_t>(p.gloLoc <= 0 ? p.popSize : 2 * (p.gloLoc / 2));
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        const Particle& particle = particles[static_cast<std::size_t>(i - 1)];
+        for (int d = 1; d <= 2; ++d) {
+            swarm.pos(i, d) = particle.pos[d - 1];
+            swarm.vel(i, d) = particle.vel[d - 1];
+            swarm.pBest(i, d) = particle.pBest[d - 1];
+        }
+        swarm.pBestVal(i) = particle.pBestVal;
+    }
+    return swarm;
+}
+
+void expectRow(const float* actual, float x, float y, const char* what, int i) {
+    EXPECT_FLOAT_EQ(actual[0], x) << what << " of particle " << i;
+    EXPECT_FLOAT_EQ(actual[1], y) << what << " of particle " << i;
+}
+
+TEST(ScheduledWeight, FallsLinearlyFromEnteredWeightTo04) {
+    const SwarmParams p = params(1, 0, 10);
+    EXPECT_FLOAT_EQ(scheduledWeight(p, 0), 0.9F);
+    EXPECT_FLOAT_EQ(scheduledWeight(p, 5), 0.65F);
+    EXPECT_EQ(scheduledWeight(p, 10), 0.4F);
+}
+
+// Generation 1, global: sphere scores 25, 2 and 4, so particle 2 leads and
+// every neighbourhood term pulls towards its position (1, 1). Each
+// coordinate draws r1 = 0.9 (unused), r2 = 0.5, r3 = 0.25; the weight is
+// (5 - 1)(0.9 - 0.4)/5 + 0.4 = 0.8.
+TEST(Oneg, GlobalTopologyHandComputed) {
+    const SwarmParams p = params(3, 0);
+    Swarm swarm = swarmOf(p, {
+                                 {{3, 4}, {1, -1}, {3, 4}, 0},
+                                 {{1, 1}, {0.5F, 0}, {1, 1}, 0},
+                                 {{2, 0}, {-1, 2}, {2, 0}, 0},
+                             });
+    testing::ScriptedRandom random({0.9F, 0.5F, 0.25F});
+    RecordingPlotter plot;
+
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 1);
+
+    // Particle 1: 0 + 0.8 * 1 + 0.5 * (1 - 3) = -0.2 and 0 - 0.8 + 0.5 * (1 - 4) = -2.3.
+    expectRow(swarm.velRow(1), -0.2F, -2.3F, "velocity", 1);
+    expectRow(swarm.posRow(1), 2.8F, 1.7F, "position", 1);
+    expectRow(swarm.velRow(2), 0.4F, 0.0F, "velocity", 2);
+    expectRow(swarm.posRow(2), 1.4F, 1.0F, "position", 2);
+    expectRow(swarm.velRow(3), -1.3F, 2.1F, "velocity", 3);
+    expectRow(swarm.posRow(3), 0.7F, 2.1F, "position", 3);
+
+    EXPECT_FALSE(summary.terminated);
+    EXPECT_EQ(summary.bestIndex, 2);
+    EXPECT_EQ(summary.bestValue, 2.0);
+    EXPECT_EQ(swarm.lBest, 2);
+    EXPECT_EQ(random.draws, 3U * 3U * 2U);
+    EXPECT_EQ(random.seeds, 0);
+}
+
+// Generation 2, ring of 2 around each particle; nobody improves on its
+// preset best, so the ring bests come from pBestVal 0.5, 0.1, 0.3, 0.2.
+// Weight (5 - 2)(0.9 - 0.4)/5 + 0.4 = 0.7.
+TEST(Oneg, LocalTopologyHandComputed) {
+    const SwarmParams p = params(4, 2);
+    Swarm swarm = swarmOf(p, {
+                                 {{2, -1}, {1, 1}, {0, 0}, 0.5},
+                                 {{3, 3}, {0, 0}, {1, 1}, 0.1},
+                                 {{4, 4}, {0, 0}, {4, 4}, 0.3},
+                                 {{5, 5}, {0, 0}, {5, 5}, 0.2},
+                             });
+    swarm.gBest = 2;
+    testing::ScriptedRandom random({0.9F, 0.5F, 0.25F});
+    RecordingPlotter plot;
+
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 2);
+
+    // Particle 1's ring is 4, 1, 2 and its best is 2, at pBest (1, 1):
+    // 2 * 0.5 * (0 - 2) + 0.7 * 1 + 0.5 * (1 - 2) = -1.8
+    // 2 * 0.5 * (0 + 1) + 0.7 * 1 + 0.5 * (1 + 1) = 2.7
+    expectRow(swarm.velRow(1), -1.8F, 2.7F, "velocity", 1);
+    expectRow(swarm.posRow(1), 0.2F, 1.7F, "position", 1);
+    // Particle 2 leads its own ring: 2 * 0.5 * (1 - 3) + 0 + 0.5 * (1 - 3) = -3.
+    expectRow(swarm.velRow(2), -3.0F, -3.0F, "velocity", 2);
+    expectRow(swarm.posRow(2), 0.0F, 0.0F, "position", 2);
+
+    // The neighbourhood best is drawn where that particle is at the time:
+    // particle 2 not yet moved for particle 1, already moved for particle 3.
+    ASSERT_EQ(plot.dots.size(), 4U * 3U + 1U);
+    EXPECT_EQ(plot.dots[2], (Dot{DotKind::neighbourhoodBest, 3, 3}));
+    EXPECT_EQ(plot.dots[5], (Dot{DotKind::neighbourhoodBest, 0, 0}));
+    EXPECT_EQ(plot.dots[8], (Dot{DotKind::neighbourhoodBest, 0, 0}));
+    EXPECT_EQ(plot.dots[11], (Dot{DotKind::neighbourhoodBest, 5, 5}));  // 4 leads 3, 4, 1
+
+    // The ring left behind is the last particle's.
+    EXPECT_EQ(swarm.nbrRing(0), 3);
+    EXPECT_EQ(swarm.nbrRing(1), 4);
+    EXPECT_EQ(swarm.nbrRing(2), 1);
+    EXPECT_EQ(swarm.lBest, 4);
+    EXPECT_EQ(summary.bestIndex, 2);
+    EXPECT_EQ(summary.bestValue, 0.1);
+}
+
+TEST(Oneg, DrawsEraseParticleAndBestsInOrder) {
+    struct Row {
+        const char* what;
+        int gloLoc;
+        bool neighbourhoodDots;
+    };
+    const Row rows[] = {
+        {"global", 0, false}, {"local", 2, true}, {"negative as global", -1, false}};
+    for (const Row& row : rows) {
+        const SwarmParams p = params(2, row.gloLoc);
+        Swarm swarm = swarmOf(p, {
+                                     {{1, 2}, {1, 1}, {1, 2}, 0},
+                                     {{3, 4}, {-1, 0}, {3, 4}, 0},
+                                 });
+        testing::ScriptedRandom random({0.0F});  // no pull: each particle drifts by w * vel
+        RecordingPlotter plot;
+        oneg(p, swarm, random, plot, 1);
+
+        const float w = scheduledWeight(p, 1);
+        std::vector<Dot> expected{{DotKind::erase, 1, 2}, {DotKind::particle, 1 + w, 2 + w}};
+        if (row.neighbourhoodDots) {
+            expected.push_back({DotKind::neighbourhoodBest, 1 + w, 2 + w});  // 1 leads 2, 1, 2
+        }
+        expected.push_back({DotKind::erase, 3, 4});
+        expected.push_back({DotKind::particle, 3 - w, 4});
+        if (row.neighbourhoodDots) {
+            expected.push_back({DotKind::neighbourhoodBest, 1 + w, 2 + w});
+        }
+        expected.push_back({DotKind::globalBest, 1 + w, 2 + w});
+        EXPECT_EQ(plot.dots, expected) << row.what;
+        EXPECT_EQ(swarm.lBest, 1) << row.what;
+    }
+}
+
+TEST(NeighbourhoodBest, RingWrapsAroundBothEnds) {
+    struct Row {
+        int gloLoc;
+        int i;
+        std::vector<int> ring;
+    };
+    const Row rows[] = {
+        {2, 1, {40, 1, 2}},
+        {2, 40, {39, 40, 1}},
+        {2, 20, {19, 20, 21}},
+        {7, 2, {39, 40, 1, 2, 3, 4, 5}},
+        {1, 40, {40}},
+        {40, 1, {21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 38, 39, 40, 1,
+                 2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21}},
+    };
+    for (const Row& row : rows) {
+        const SwarmParams p = params(40, row.gloLoc);
+        Swarm swarm;
+        swarm.allocate(40, 2);
+        swarm.nbrSize = static_cast<std::int16_t>(2 * (row.gloLoc / 2));
+        // Equal bests: the first of the ring wins.
+        EXPECT_EQ(neighbourhoodBestOf(p, swarm, row.i), row.ring.front())
+            << "gloLoc " << row.gloLoc << ", particle " << row.i;
+        for (std::size_t k = 0; k < row.ring.size(); ++k) {
+            EXPECT_EQ(swarm.nbrRing(static_cast<int>(k)), row.ring[k])
+                << "gloLoc " << row.gloLoc << ", particle " << row.i << ", entry " << k;
+        }
+    }
+}
+
+TEST(NeighbourhoodBest, StrictlyLowestOnTheRingWins) {
+    const SwarmParams p = params(40, 4);
+    Swarm swarm;
+    swarm.allocate(40, 2);
+    swarm.nbrSize = 4;
+    for (int i = 1; i <= 40; ++i) {
+        swarm.pBestVal(i) = 10.0;
+    }
+    swarm.pBestVal(2) = 1.0;
+    swarm.pBestVal(39) = 1.0;  // ring of 1 is 39, 40, 1, 2, 3: 39 comes first
+    swarm.pBestVal(5) = 0.5;   // outside particle 1's ring
+    EXPECT_EQ(neighbourhoodBestOf(p, swarm, 1), 39);
+    EXPECT_EQ(neighbourhoodBestOf(p, swarm, 3), 5);
+    swarm.gBest = 17;
+    EXPECT_EQ(neighbourhoodBestOf(params(40, 0), swarm, 1), 17);
+}
+
+TEST(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
+    const SwarmParams p = params(3, 1);
+    Swarm swarm = swarmOf(p, {
+                                 {{1, 1}, {1, 0}, {1, 1}, 0},
+                                 {{0, 0}, {0, 1}, {0, 0}, 0},
+                                 {{2, 2}, {1, 1}, {2, 2}, 0},
+                             });
+    testing::ScriptedRandom random({0.3F, 0.6F, 0.9F});
+    RecordingPlotter plot;
+    oneg(p, swarm, random, plot, 1);
+    ASSERT_EQ(plot.dots.size(), 3U * 3U + 1U);
+    for (int i = 0; i < 3; ++i) {
+        const Dot& moved = plot.dots[static_cast<std::size_t>(3 * i + 1)];
+        const Dot& best = plot.dots[static_cast<std::size_t>(3 * i + 2)];
+        EXPECT_EQ(best.kind, DotKind::neighbourhoodBest);
+        EXPECT_EQ(best.x, moved.x) << "particle " << i + 1;
+        EXPECT_EQ(best.y, moved.y) << "particle " << i + 1;
+    }
+    EXPECT_EQ(swarm.lBest, 3);
+}
+
+// The lowest first score leads after generation 1, the earliest of equals.
+TEST(Oneg, FirstGenerationBestIsLowestFitness) {
+    const SwarmParams p = params(5, 0);
+    Swarm swarm = swarmOf(p, {
+                                 {{2, 1}, {0, 0}, {2, 1}, 0},
+                                 {{1, 1}, {0, 0}, {1, 1}, 0},
+                                 {{1, 1}, {0, 0}, {1, 1}, 0},
+                                 {{1, 0}, {0, 0}, {1, 0}, 0},
+                                 {{0, 1}, {0, 0}, {0, 1}, 0},
+                             });
+    swarm.gBest = 5;  // left from an earlier run
+    testing::ScriptedRandom random({0.5F});
+    RecordingPlotter plot;
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 1);
+    EXPECT_EQ(summary.bestIndex, 4);
+    EXPECT_EQ(summary.bestValue, 1.0);
+    const double firstScores[] = {5, 2, 2, 1, 1};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(swarm.pBestVal(i), firstScores[i - 1]) << "particle " << i;
+    }
+}
+
+// From generation 2 only a particle that strictly improves on its own best
+// can lead, and only by beating the leader's best.
+TEST(Oneg, LaterGenerationsOnlyImproversTakeTheLead) {
+    const SwarmParams p = params(5, 0);
+    Swarm swarm = swarmOf(p, {
+                                 {{2, 0}, {0, 0}, {9, 9}, 1.0},        // scores 4: keeps (9, 9)
+                                 {{0.5F, 0.5F}, {0, 0}, {9, 9}, 9.0},  // scores 0.5: leads
+                                 {{1, 1}, {0, 0}, {9, 9}, 5.0},  // scores 2: improves, no lead
+                                 {{3, 0}, {0, 0}, {9, 9}, 0.1},  // scores 9: lower best, no lead
+                                 {{0, 2}, {0, 0}, {9, 9}, 4.0},  // scores 4: a tie keeps (9, 9)
+                             });
+    swarm.gBest = 1;
+    testing::ScriptedRandom random({0.5F});
+    RecordingPlotter plot;
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 2);
+
+    EXPECT_EQ(summary.bestIndex, 2);
+    EXPECT_EQ(summary.bestValue, 0.5);
+    const double bests[] = {1.0, 0.5, 2.0, 0.1, 4.0};
+    const float bestPositions[][2] = {{9, 9}, {0.5F, 0.5F}, {1, 1}, {9, 9}, {9, 9}};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(swarm.pBestVal(i), bests[i - 1]) << "particle " << i;
+        EXPECT_EQ(swarm.pBest(i, 1), bestPositions[i - 1][0]) << "particle " << i;
+        EXPECT_EQ(swarm.pBest(i, 2), bestPositions[i - 1][1]) << "particle " << i;
+    }
+}
+
+TEST(UpdateVelocity, ClampsStrictlyBeyondMaxV) {
+    const std::vector<float> before{12.0F, -12.0F, 10.0F, -10.0F, 9.5F, -10.000001F};
+    const std::vector<float> after{10.0F, -10.0F, 10.0F, -10.0F, 9.5F, -10.0F};
+    std::vector<float> vel = before;
+    const std::vector<float> zero(vel.size(), 0.0F);
+    const std::vector<float> draws(3 * vel.size(), 0.5F);
+    updateVelocity(vel, zero, zero, zero, draws, 1.0F, 10.0F);
+    EXPECT_EQ(vel, after);
+}
+
+TEST(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
+    struct Row {
+        int maxIter;
+        int nIter;
+        double best;  // preset personal best; generation 1 scores 25 instead
+        bool terminated;
+    };
+    const Row rows[] = {
+        {1, 1, 25.0, true},
+        {5, 4, 1.0, false},
+        {5, 5, 1.0, true},
+        {5, 2, 0.00001, false},
+        {5, 2, std::nextafter(0.00001, 0.0), true},
+    };
+    for (const Row& row : rows) {
+        const SwarmParams p = params(1, 0, row.maxIter);
+        Swarm swarm = swarmOf(p, {{{3, 4}, {0, 0}, {3, 4}, row.best}});
+        swarm.gBest = 1;
+        testing::ScriptedRandom random({0.5F});
+        RecordingPlotter plot;
+        const GenerationSummary summary = oneg(p, swarm, random, plot, row.nIter);
+        EXPECT_EQ(summary.terminated, row.terminated)
+            << "maxIter " << row.maxIter << ", generation " << row.nIter << ", best " << row.best;
+        EXPECT_EQ(summary.bestValue, row.best);
+    }
+}
+
+std::vector<GenerationSummary> run(SwarmParams p, Swarm& swarm, RandomSource& random,
+                                   int generations) {
+    RecordingPlotter plot;
+    initialise(p, swarm, random);
+    std::vector<GenerationSummary> summaries;
+    for (int nIter = 1; nIter <= generations; ++nIter) {
+        summaries.push_back(oneg(p, swarm, random, plot, nIter));
+        if (summaries.back().terminated) {
+            break;
+        }
+    }
+    return summaries;
+}
+
+TEST(Oneg, SameSeedGivesSameGenerations) {
+    SwarmParams p = params(20, 2, 50);
+    p.dimension = 5;
+    p.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
+    FixedSeedRandom first(2024);
+    FixedSeedRandom second(2024);
+    Swarm a;
+    Swarm b;
+    const auto summariesA = run(p, a, first, 50);
+    const auto summariesB = run(p, b, second, 50);
+    ASSERT_EQ(summariesA.size(), summariesB.size());
+    for (std::size_t g = 0; g < summariesA.size(); ++g) {
+        EXPECT_EQ(summariesA[g].bestIndex, summariesB[g].bestIndex) << "generation " << g + 1;
+        EXPECT_EQ(summariesA[g].bestValue, summariesB[g].bestValue) << "generation " << g + 1;
+    }
+    for (int i = 1; i <= 20; ++i) {
+        for (int d = 1; d <= 5; ++d) {
+            ASSERT_EQ(a.pos(i, d), b.pos(i, d));
+            ASSERT_EQ(a.vel(i, d), b.vel(i, d));
+        }
+    }
+}
+
+// With default parameters, both topologies bring the sphere below the error
+// threshold well before the generation limit.
+TEST(Oneg, SphereRunReachesMinError) {
+    for (int gloLoc : {0, 2}) {
+        SwarmParams p = params(40, gloLoc, 2000);
+        FixedSeedRandom random(7);
+        Swarm swarm;
+        const auto summaries = run(p, swarm, random, 2000);
+        ASSERT_FALSE(summaries.empty());
+        EXPECT_LT(summaries.back().bestValue, p.minError) << "gloLoc " << gloLoc;
+        EXPECT_LT(summaries.size(), 2000U) << "gloLoc " << gloLoc;
+    }
+}
+
+}  // namespace
+}  // namespace corvane

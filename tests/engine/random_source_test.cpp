@@ -1,0 +1,84 @@
+#include "engine/random_source.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <vector>
+
+#include "tests/engine/scripted_random.h"
+
+namespace corvane {
+namespace {
+
+// Draws of seed 12345 from an independent implementation of splitmix64 and
+// xoshiro128+, as multiples of 2^-24 (the first four outputs, top 24 bits).
+TEST(Xoshiro128Plus, MatchesReferenceDraws) {
+    Xoshiro128Plus random(12345);
+    const std::array<double, 4> expected{14565358, 12231735, 7185920, 15039018};
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+        EXPECT_EQ(random.uniform(), expected[k] * 0x1p-24) << "draw " << k;
+    }
+}
+
+TEST(Xoshiro128Plus, DrawsAreMultiplesOfTwoToTheMinus24InUnitInterval) {
+    Xoshiro128Plus random(7);
+    for (int k = 0; k < 10000; ++k) {
+        const float r = random.uniform();
+        ASSERT_GE(r, 0.0F);
+        ASSERT_LT(r, 1.0F);
+        const double scaled = static_cast<double>(r) * 0x1p24;
+        ASSERT_EQ(scaled, std::floor(scaled)) << r;
+    }
+}
+
+TEST(Xoshiro128Plus, SameSeedGivesSameSequenceAndOthersDiffer) {
+    Xoshiro128Plus a(42);
+    Xoshiro128Plus b(7);
+    b.seed(42);
+    Xoshiro128Plus c(43);
+    bool differs = false;
+    for (int k = 0; k < 100; ++k) {
+        const float r = a.uniform();
+        ASSERT_EQ(r, b.uniform()) << "draw " << k;
+        differs = differs || r != c.uniform();
+    }
+    EXPECT_TRUE(differs);
+}
+
+TEST(Xoshiro128Plus, FillEqualsRepeatedUniform) {
+    Xoshiro128Plus filled(99);
+    Xoshiro128Plus single(99);
+    for (std::size_t size : {1U, 3U, 7U, 64U}) {
+        std::vector<float> out(size);
+        filled.fill(out);
+        for (std::size_t k = 0; k < size; ++k) {
+            ASSERT_EQ(out[k], single.uniform()) << "size " << size << ", draw " << k;
+        }
+    }
+}
+
+// Back-to-back seeds fall within one tick of a coarse clock; they must still
+// give different runs.
+TEST(Xoshiro128Plus, ImmediateClockSeedsDiffer) {
+    Xoshiro128Plus random;
+    std::vector<float> first(8);
+    std::vector<float> second(8);
+    random.seedFromClock();
+    random.fill(first);
+    random.seedFromClock();
+    random.fill(second);
+    EXPECT_NE(first, second);
+}
+
+TEST(RandomSource, DefaultFillTakesUniformDrawsInOrder) {
+    testing::ScriptedRandom random({0.25F, 0.5F, 0.75F});
+    std::vector<float> out(5);
+    random.fill(out);
+    EXPECT_EQ(out, (std::vector<float>{0.25F, 0.5F, 0.75F, 0.25F, 0.5F}));
+    EXPECT_EQ(random.draws, 5U);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,199 @@
+#include "engine/swarm_state.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "engine/random_source.h"
+#include "tests/engine/scripted_random.h"
+
+namespace corvane {
+namespace {
+
+SwarmParams params(int popSize, int dimension, int gloLoc = 0, int funType = 0) {
+    SwarmParams p;
+    p.popSize = static_cast<std::int16_t>(popSize);
+    p.dimension = static_cast<std::int16_t>(dimension);
+    p.inertiaW = 0.9F;
+    p.maxV = 10.0F;
+    p.maxIter = 2000;
+    p.maxP = 100.0F;
+    p.minError = 0.00001;
+    p.gloLoc = static_cast<std::int16_t>(gloLoc);
+    p.funType = static_cast<std::int16_t>(funType);
+    return p;
+}
+
+TEST(Swarm, ArraysAreOneBasedParticleMajorBlocks) {
+    Swarm swarm;
+    swarm.allocate(3, 4);
+    EXPECT_EQ(&swarm.pos(2, 3), swarm.posRow(1) + 4 + 2);
+    EXPECT_EQ(&swarm.vel(3, 1), swarm.velRow(3));
+    EXPECT_EQ(&swarm.pBest(3, 4), swarm.pBestRow(1) + 11);
+    EXPECT_EQ(&swarm.nbrRing(3), &swarm.nbrRing(-3) + 6);
+    EXPECT_EQ(&swarm.pBestVal(3), &swarm.pBestVal(1) + 2);
+}
+
+TEST(Swarm, AllocateStartsEveryElementAtZero) {
+    Swarm swarm;
+    swarm.allocate(2, 2);
+    swarm.pos(2, 2) = 1.0F;
+    swarm.vel(1, 1) = 2.0F;
+    swarm.pBest(2, 1) = 3.0F;
+    swarm.fitness(2) = 4.0;
+    swarm.pBestVal(1) = 5.0;
+    swarm.nbrRing(-2) = 6;
+    swarm.allocate(3, 2);
+    for (int i = 1; i <= 3; ++i) {
+        for (int d = 1; d <= 2; ++d) {
+            EXPECT_EQ(swarm.pos(i, d), 0.0F);
+            EXPECT_EQ(swarm.vel(i, d), 0.0F);
+            EXPECT_EQ(swarm.pBest(i, d), 0.0F);
+        }
+        EXPECT_EQ(swarm.fitness(i), 0.0);
+        EXPECT_EQ(swarm.pBestVal(i), 0.0);
+    }
+    for (int k = -3; k <= 3; ++k) {
+        EXPECT_EQ(swarm.nbrRing(k), 0) << k;
+    }
+}
+
+TEST(Swarm, BytesCoverEveryArray) {
+    struct Row {
+        int popSize;
+        int dimension;
+        std::uint64_t bytes;
+    };
+    // 3 P D floats, 2 P doubles, 2 P + 1 ring entries.
+    const Row rows[] = {
+        {1, 2, 24 + 16 + 6},
+        {40, 2, 960 + 640 + 162},
+        {32766, 32766, 12883329072ULL + 524256 + 131066},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(swarmBytes(row.popSize, row.dimension), row.bytes)
+            << row.popSize << " x " << row.dimension;
+    }
+}
+
+TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
+    // Per coordinate: position, speed, position sign, speed sign. A sign draw
+    // of exactly 0.5 keeps the sign.
+    testing::ScriptedRandom random({
+        0.25F, 0.5F, 0.75F, 0.25F,   // particle 1, coordinate 1
+        0.5F, 0.125F, 0.5F, 0.875F,  // particle 1, coordinate 2
+        0.75F, 0.75F, 0.5F, 0.5F,    // particle 2, coordinate 1
+        0.0F, 0.375F, 0.1F, 0.9F,    // particle 2, coordinate 2
+    });
+    SwarmParams p = params(2, 2);
+    Swarm swarm;
+    initialise(p, swarm, random);
+
+    EXPECT_EQ(random.draws, 16U);
+    EXPECT_EQ(random.seeds, 1);
+    EXPECT_EQ(random.drawsAtLastSeed, 0U);
+
+    const float pos[2][2] = {{-25.0F, 50.0F}, {75.0F, 0.0F}};
+    const float vel[2][2] = {{5.0F, -1.25F}, {7.5F, -3.75F}};
+    for (int i = 1; i <= 2; ++i) {
+        for (int d = 1; d <= 2; ++d) {
+            EXPECT_EQ(swarm.pos(i, d), pos[i - 1][d - 1])
+                << "particle " << i << ", coordinate " << d;
+            EXPECT_EQ(swarm.vel(i, d), vel[i - 1][d - 1])
+                << "particle " << i << ", coordinate " << d;
+            // The personal best is the signed position, where the fitness is taken.
+            EXPECT_EQ(swarm.pBest(i, d), swarm.pos(i, d))
+                << "particle " << i << ", coordinate " << d;
+        }
+    }
+}
+
+TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
+    Xoshiro128Plus random;
+    SwarmParams p = params(50, 10);
+    Swarm swarm;
+    initialise(p, swarm, random);
+    int negativePositions = 0;
+    int negativeSpeeds = 0;
+    for (int i = 1; i <= 50; ++i) {
+        for (int d = 1; d <= 10; ++d) {
+            ASSERT_LE(std::abs(swarm.pos(i, d)), 100.0F);
+            ASSERT_LE(std::abs(swarm.vel(i, d)), 10.0F);
+            ASSERT_EQ(swarm.pBest(i, d), swarm.pos(i, d));
+            negativePositions += swarm.pos(i, d) < 0.0F ? 1 : 0;
+            negativeSpeeds += swarm.vel(i, d) < 0.0F ? 1 : 0;
+        }
+        EXPECT_EQ(swarm.fitness(i), 0.0);
+        EXPECT_EQ(swarm.pBestVal(i), 0.0);
+    }
+    // 500 fair sign draws each: far from all or none.
+    EXPECT_GT(negativePositions, 150);
+    EXPECT_LT(negativePositions, 350);
+    EXPECT_GT(negativeSpeeds, 150);
+    EXPECT_LT(negativeSpeeds, 350);
+}
+
+TEST(Initialise, TwoRunsStartFromDifferentPositions) {
+    Xoshiro128Plus random;
+    SwarmParams p = params(40, 2);
+    Swarm first;
+    Swarm second;
+    initialise(p, first, random);
+    initialise(p, second, random);
+    bool differs = false;
+    for (int i = 1; i <= 40; ++i) {
+        differs = differs || first.pos(i, 1) != second.pos(i, 1);
+    }
+    EXPECT_TRUE(differs);
+}
+
+TEST(Initialise, NeighbourhoodSizeFromGloLoc) {
+    struct Row {
+        int gloLoc;
+        int nbrSize;
+    };
+    const Row rows[] = {{0, 40}, {-3, 40}, {1, 0}, {2, 2}, {3, 2}, {7, 6}, {40, 40}};
+    testing::ScriptedRandom random({0.5F});
+    for (const Row& row : rows) {
+        SwarmParams p = params(40, 2, row.gloLoc);
+        Swarm swarm;
+        initialise(p, swarm, random);
+        EXPECT_EQ(swarm.nbrSize, row.nbrSize) << "gloLoc " << row.gloLoc;
+    }
+}
+
+TEST(Initialise, SchafferForcesTwoCoordinates) {
+    testing::ScriptedRandom random({0.5F});
+    SwarmParams p = params(3, 5, 0, 6);
+    Swarm swarm;
+    initialise(p, swarm, random);
+    EXPECT_EQ(p.dimension, 2);
+    EXPECT_EQ(swarm.dimension(), 2);
+    EXPECT_EQ(random.draws, 4U * 3U * 2U);
+
+    SwarmParams sphere = params(3, 5, 0, 0);
+    initialise(sphere, swarm, random);
+    EXPECT_EQ(sphere.dimension, 5);
+    EXPECT_EQ(swarm.dimension(), 5);
+}
+
+TEST(Initialise, KeepsBestIndexesAndClearsScores) {
+    testing::ScriptedRandom random({0.5F});
+    SwarmParams p = params(4, 2);
+    Swarm swarm;
+    initialise(p, swarm, random);
+    swarm.gBest = 3;
+    swarm.lBest = 2;
+    swarm.fitness(1) = 7.0;
+    swarm.pBestVal(4) = 8.0;
+    initialise(p, swarm, random);
+    EXPECT_EQ(swarm.gBest, 3);
+    EXPECT_EQ(swarm.lBest, 2);
+    EXPECT_EQ(swarm.fitness(1), 0.0);
+    EXPECT_EQ(swarm.pBestVal(4), 0.0);
+}
+
+}  // namespace
+}  // namespace corvane
