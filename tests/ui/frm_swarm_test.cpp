@@ -1,0 +1,173 @@
+#include "ui/frm_swarm.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "tests/ui/window_fixture.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kRunTimeoutMs = 20000;
+
+class FrmSwarmTest : public testing::WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        resultsPath_ = dir_.filePath(QStringLiteral("results.txt"));
+    }
+
+    void chooseSphere() {
+        auto* list = get<QListWidget>(Item::List_fun);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(list->item(0)).center());
+    }
+
+    // Parameters for a short run whose dots land in view: many slow
+    // particles, so some start near the centre and stay there. A minimum
+    // error of 0 is never undercut, so only maxIter ends the run.
+    void enterRun(const QString& maxIter) {
+        chooseSphere();
+        focusAndType(Item::MinErrorText, QStringLiteral("0"));
+        focusAndType(Item::PopSizeText, QStringLiteral("2000"));
+        focusAndType(Item::MaxVText, QStringLiteral("0.1"));
+        focusAndType(Item::MaxIterText, maxIter);
+        field(Item::OutFileText)->setFocus(Qt::OtherFocusReason);
+        field(Item::OutFileText)->setText(resultsPath_);
+    }
+
+    void click(Item item) {
+        auto* button = get<QPushButton>(item);
+        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    bool waitUntilIdle() {
+        return QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); },
+                               kRunTimeoutMs);
+    }
+
+    QString labelText(Item item) { return get<QLabel>(item)->text(); }
+
+    QByteArray results() const {
+        QFile file(resultsPath_);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    void expectEnabled(std::initializer_list<Item> on, std::initializer_list<Item> off) {
+        for (const Item item : on) {
+            EXPECT_TRUE(widget(item)->isEnabled()) << widget(item)->objectName().toStdString();
+        }
+        for (const Item item : off) {
+            EXPECT_FALSE(widget(item)->isEnabled()) << widget(item)->objectName().toStdString();
+        }
+    }
+
+    QTemporaryDir dir_;
+    QString resultsPath_;
+};
+
+TEST_F(FrmSwarmTest, AWholeRunWritesOneReportAndLeavesTheWindowIdle) {
+    enterRun(QStringLiteral("5"));
+    click(Item::cmdStart);
+    expectEnabled({Item::cmdSwarm, Item::cmdStop}, {Item::cmdStart, Item::PopSizeText});
+    click(Item::cmdSwarm);
+    EXPECT_TRUE(window().timer().isActive());
+    ASSERT_TRUE(waitUntilIdle());
+
+    const QByteArray report = results();
+    EXPECT_TRUE(report.startsWith("Iter: 5 ")) << report.toStdString();
+    EXPECT_EQ(report.count("Iter: "), 1);
+    EXPECT_EQ(labelText(Item::Label_gen), QStringLiteral("5"));
+    EXPECT_FALSE(labelText(Item::Label_binx).isEmpty());
+    EXPECT_FALSE(labelText(Item::Label_bfit).isEmpty());
+    expectEnabled({Item::cmdStart, Item::cmdExit, Item::cmdHelp, Item::PopSizeText,
+                   Item::OutFileText, Item::List_fun},
+                  {Item::cmdSwarm, Item::cmdPause, Item::cmdStop});
+    EXPECT_FALSE(window().timer().isActive());
+    // The fields keep what was typed.
+    EXPECT_EQ(field(Item::MaxIterText)->text(), QStringLiteral("5"));
+
+    const QImage shot = widget(Item::picSwarm1)->grab().toImage();
+    int black = 0;
+    int red = 0;
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            const QColor c = shot.pixelColor(x, y);
+            black += c == QColor(Qt::black) ? 1 : 0;
+            red += c == QColor(Qt::red) ? 1 : 0;
+            white += c == QColor(Qt::white) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(black, shot.width() * shot.height() / 2);
+    EXPECT_GT(red, 0);
+    EXPECT_GT(white, 0);
+}
+
+TEST_F(FrmSwarmTest, PauseContinueAndStopThroughTheButtons) {
+    enterRun(QStringLiteral("30000"));
+    click(Item::cmdStart);
+    click(Item::cmdSwarm);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !labelText(Item::Label_gen).isEmpty(); }, 5000));
+
+    click(Item::cmdPause);
+    EXPECT_EQ(get<QPushButton>(Item::cmdPause)->text(), QStringLiteral("Continue..."));
+    EXPECT_FALSE(window().timer().isActive());
+    expectEnabled({Item::cmdPause, Item::cmdStop, Item::cmdHelp},
+                  {Item::cmdStart, Item::cmdExit, Item::cmdSwarm});
+    const QString pausedAt = labelText(Item::Label_gen);
+    QTest::qWait(200);
+    EXPECT_EQ(labelText(Item::Label_gen), pausedAt);
+
+    click(Item::cmdPause);
+    EXPECT_EQ(get<QPushButton>(Item::cmdPause)->text(), QStringLiteral("Pause"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return labelText(Item::Label_gen).toInt() > pausedAt.toInt(); }, 5000));
+
+    click(Item::cmdStop);
+    EXPECT_FALSE(window().timer().isActive());
+    expectEnabled({Item::cmdStart, Item::cmdStop, Item::cmdExit, Item::PopSizeText},
+                  {Item::cmdSwarm, Item::cmdPause});
+    const QString stoppedAt = labelText(Item::Label_gen);
+    QTest::qWait(200);
+    EXPECT_EQ(labelText(Item::Label_gen), stoppedAt);
+    EXPECT_TRUE(results().isEmpty());
+    EXPECT_EQ(quitCalls_, 0);
+}
+
+TEST_F(FrmSwarmTest, TheCloseBoxDuringARunEndsTheProgramWithoutAReport) {
+    enterRun(QStringLiteral("30000"));
+    click(Item::cmdStart);
+    click(Item::cmdSwarm);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !labelText(Item::Label_gen).isEmpty(); }, 5000));
+
+    EXPECT_TRUE(window().close());
+    EXPECT_EQ(quitCalls_, 1);
+    EXPECT_FALSE(window().timer().isActive());
+    const QString lastGeneration = labelText(Item::Label_gen);
+    QTest::qWait(200);
+    EXPECT_EQ(labelText(Item::Label_gen), lastGeneration);
+    EXPECT_FALSE(QFile::exists(resultsPath_));
+}
+
+TEST_F(FrmSwarmTest, ExitEndsTheProgramAndSetParaWithoutAFunctionRefuses) {
+    testing::ModalCloser closer;
+    click(Item::cmdStart);
+    QTest::qWait(20);
+    ASSERT_EQ(closer.seen().size(), 1U);
+    EXPECT_EQ(closer.seen().front().text, QStringLiteral("Please select a function!"));
+    EXPECT_FALSE(widget(Item::cmdSwarm)->isEnabled());
+
+    click(Item::cmdExit);
+    EXPECT_EQ(quitCalls_, 1);
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,165 @@
+#include "ui/parameter_entry.h"
+
+#include <gtest/gtest.h>
+
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+
+#include "tests/ui/window_fixture.h"
+
+namespace corvane {
+namespace {
+
+class ParameterEntryTest : public testing::WindowTest {};
+
+TEST(KeyFilter, JudgesCodesAsSigned16BitValues) {
+    struct Row {
+        KeyFilter filter;
+        int code;
+        bool passes;
+    };
+    const Row rows[] = {
+        {KeyFilter::digits, '0', true},   {KeyFilter::digits, '9', true},
+        {KeyFilter::digits, '/', false},  {KeyFilter::digits, ':', false},
+        {KeyFilter::digits, '.', false},  {KeyFilter::digits, ' ', false},
+        {KeyFilter::digits, 31, true},    {KeyFilter::digits, 8, true},
+        {KeyFilter::digits, -1, true},    {KeyFilter::decimal, '.', true},
+        {KeyFilter::decimal, '5', true},  {KeyFilter::decimal, '-', false},
+        {KeyFilter::decimal, 'e', false}, {KeyFilter::decimal, ',', false},
+        {KeyFilter::none, 'e', true},     {KeyFilter::none, '-', true},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(passes(row.filter, static_cast<std::int16_t>(row.code)), row.passes)
+            << "filter " << static_cast<int>(row.filter) << ", code " << row.code;
+    }
+    // The upper half of the 16-bit range is negative, and so passes.
+    const QKeyEvent high(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x8000)));
+    EXPECT_TRUE(admitsKey(KeyFilter::digits, high));
+    const QKeyEvent below(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x7FFF)));
+    EXPECT_FALSE(admitsKey(KeyFilter::digits, below));
+}
+
+TEST(KeyFilter, LetsKeysThatTypeNothingThrough) {
+    const QKeyEvent arrow(QEvent::KeyPress, Qt::Key_Left, Qt::NoModifier);
+    const QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QStringLiteral("\x7f"));
+    const QKeyEvent pasteAsControlCode(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier,
+                                       QStringLiteral("\x16"));
+    const QKeyEvent pasteAsLetter(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier,
+                                  QStringLiteral("v"));
+    const QKeyEvent altGr(QEvent::KeyPress, Qt::Key_Q, Qt::ControlModifier | Qt::AltModifier,
+                          QStringLiteral("@"));
+    EXPECT_TRUE(admitsKey(KeyFilter::digits, arrow));
+    EXPECT_TRUE(admitsKey(KeyFilter::digits, del));
+    EXPECT_TRUE(admitsKey(KeyFilter::digits, pasteAsControlCode));
+    EXPECT_TRUE(admitsKey(KeyFilter::digits, pasteAsLetter));
+    EXPECT_FALSE(admitsKey(KeyFilter::digits, altGr));
+}
+
+TEST_F(ParameterEntryTest, FieldsKeepOnlyTheCharactersTheirFilterAdmits) {
+    struct Row {
+        Item field;
+        const char* typed;
+        const char* left;
+    };
+    const Row rows[] = {
+        {Item::PopSizeText, "1a2", "12"},
+        {Item::PopSizeText, "-5", "5"},
+        {Item::InertiaWText, "0.9.1", "0.9.1"},
+        {Item::MinErrorText, "1e5", "15"},
+        {Item::MaxIterText, "3.5", "35"},
+        {Item::DimensionText, " 7", "7"},
+        {Item::MaxPText, ".5.", ".5."},
+        {Item::GloLocText, "x1", "1"},
+        {Item::OutFileText, "a-b e.txt", "a-b e.txt"},
+    };
+    for (const Row& row : rows) {
+        focusAndType(row.field, QString::fromLatin1(row.typed));
+        EXPECT_EQ(field(row.field)->text(), QString::fromLatin1(row.left))
+            << field(row.field)->objectName().toStdString() << " typed " << row.typed;
+    }
+}
+
+TEST_F(ParameterEntryTest, BackspaceDeleteAndPasteWorkInEveryField) {
+    QGuiApplication::clipboard()->setText(QStringLiteral("-1e5x"));
+    for (const FieldRule& rule : kFieldRules) {
+        QLineEdit* edit = field(itemOf(rule.field));
+        SCOPED_TRACE(edit->objectName().toStdString());
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->setText(QStringLiteral("123"));
+        edit->end(false);
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        EXPECT_EQ(edit->text(), QStringLiteral("12"));
+        edit->home(false);
+        QTest::keyClick(edit, Qt::Key_Delete);
+        EXPECT_EQ(edit->text(), QStringLiteral("2"));
+
+        // A paste is not typing: nothing filters it.
+        edit->selectAll();
+        QTest::keySequence(edit, QKeySequence::Paste);
+        EXPECT_EQ(edit->text(), QStringLiteral("-1e5x"));
+    }
+}
+
+TEST_F(ParameterEntryTest, GloLocArrowsSetOneAndZeroWhateverTheModifiers) {
+    struct Row {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* before;
+        const char* after;
+    };
+    const Row rows[] = {
+        {Qt::Key_Up, Qt::NoModifier, "7", "1"},        {Qt::Key_Down, Qt::NoModifier, "7", "0"},
+        {Qt::Key_Up, Qt::ShiftModifier, "25", "1"},    {Qt::Key_Down, Qt::ShiftModifier, "", "0"},
+        {Qt::Key_Down, Qt::ControlModifier, "3", "0"}, {Qt::Key_Up, Qt::KeypadModifier, "0", "1"},
+        {Qt::Key_Left, Qt::NoModifier, "7", "7"},
+    };
+    QLineEdit* gloLoc = field(Item::GloLocText);
+    gloLoc->setFocus(Qt::OtherFocusReason);
+    for (const Row& row : rows) {
+        gloLoc->setText(QString::fromLatin1(row.before));
+        QTest::keyClick(gloLoc, row.key, row.modifiers);
+        EXPECT_EQ(gloLoc->text(), QString::fromLatin1(row.after))
+            << "key " << row.key << " modifiers " << row.modifiers.toInt();
+    }
+
+    // Only GloLocText has the arrows.
+    QLineEdit* popSize = field(Item::PopSizeText);
+    popSize->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(popSize, Qt::Key_Up);
+    EXPECT_EQ(popSize->text(), QStringLiteral("40"));
+}
+
+TEST_F(ParameterEntryTest, ChoosingAnEntrySetsTheCodeAndCaptionByPosition) {
+    struct Row {
+        int position;
+        std::int16_t funType;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {0, 0, "Sphere"},
+        {1, 1, "Rosenbrock"},
+        {2, 2, "Generalized Rastrigrin"},
+        {3, 3, "Generalized Greiwank"},
+        {4, 6, "Shaffer F6"},
+    };
+    auto* list = get<QListWidget>(Item::List_fun);
+    auto* caption = get<QLabel>(Item::Label_fun);
+    for (const Row& row : rows) {
+        QListWidgetItem* entry = list->item(row.position);
+        list->scrollToItem(entry);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualItemRect(entry).center());
+        EXPECT_EQ(window().params().funType, row.funType) << "position " << row.position;
+        EXPECT_EQ(caption->text(), QString::fromLatin1(row.caption));
+    }
+
+    // The arrow keys choose as well.
+    QTest::keyClick(list, Qt::Key_Up);
+    EXPECT_EQ(window().params().funType, 3);
+    EXPECT_EQ(caption->text(), QStringLiteral("Generalized Greiwank"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,95 @@
+#include "ui/plot_widget.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+namespace corvane {
+namespace {
+
+// A bare plot, 100 x 80 with its two-pixel sunken frame: 96 x 76 inside.
+class PlotWidgetTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        plot_.resize(100, 80);
+        plot_.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot_));
+        surface_.setBackground(kBlack);
+    }
+
+    // The colour at a point of the inner area, read back from a repaint.
+    QColor at(int x, int y) {
+        const QImage shot = plot_.grab().toImage();
+        const QPoint inner = plot_.contentsRect().topLeft() + QPoint(x, y);
+        return shot.pixelColor(inner * shot.devicePixelRatio());
+    }
+
+    PlotWidget plot_;
+    PlotWidgetSurface surface_{plot_};
+};
+
+TEST_F(PlotWidgetTest, ReportsItsInnerAreaInTwips) {
+    EXPECT_EQ(plot_.contentsRect().size(), QSize(96, 76));
+    EXPECT_FLOAT_EQ(surface_.innerWidth(), 96.0F * 15.0F);
+    EXPECT_FLOAT_EQ(surface_.innerHeight(), 76.0F * 15.0F);
+}
+
+TEST_F(PlotWidgetTest, DrawsThreePixelDotsCentredOnTheTwipPoint) {
+    // (150, 300) twips is pixel (10, 20); 164 twips still falls in pixel 10.
+    surface_.setPoint(164.0F, 300.0F, kRed);
+    for (int dx = -1; dx <= 1; ++dx) {
+        for (int dy = -1; dy <= 1; ++dy) {
+            EXPECT_EQ(at(10 + dx, 20 + dy), QColor(Qt::red)) << dx << "," << dy;
+        }
+    }
+    EXPECT_EQ(at(8, 20), QColor(Qt::black));
+    EXPECT_EQ(at(12, 20), QColor(Qt::black));
+    EXPECT_EQ(at(10, 18), QColor(Qt::black));
+    EXPECT_EQ(at(10, 22), QColor(Qt::black));
+
+    // Later dots paint over earlier ones, in their own colour.
+    surface_.setPoint(180.0F, 300.0F, kWhite);
+    EXPECT_EQ(at(10, 20), QColor(Qt::red));
+    EXPECT_EQ(at(11, 20), QColor(Qt::white));
+    EXPECT_EQ(at(13, 20), QColor(Qt::white));
+}
+
+TEST_F(PlotWidgetTest, KeepsItsDotsThroughRepaintsUntilTheBackgroundIsSet) {
+    surface_.setPoint(450.0F, 450.0F, kYellow);
+    surface_.present();
+    plot_.hide();
+    plot_.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot_));
+    plot_.repaint();
+    EXPECT_EQ(at(30, 30), QColor(Qt::yellow));
+
+    surface_.setBackground(kBlack);
+    EXPECT_EQ(at(30, 30), QColor(Qt::black));
+}
+
+TEST_F(PlotWidgetTest, ClipsDotsAtAndBeyondTheEdges) {
+    surface_.setPoint(0.0F, 0.0F, kRed);
+    EXPECT_EQ(at(0, 0), QColor(Qt::red));
+    EXPECT_EQ(at(1, 1), QColor(Qt::red));
+    EXPECT_EQ(at(2, 2), QColor(Qt::black));
+
+    surface_.setPoint(96.0F * 15.0F, 76.0F * 15.0F, kRed);
+    EXPECT_EQ(at(95, 75), QColor(Qt::red));
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float far : {-1e9F, 1e9F, nan, inf, -inf}) {
+        surface_.setPoint(far, 300.0F, kWhite);
+        surface_.setPoint(300.0F, far, kWhite);
+    }
+    // The frame is untouched: dots stay inside the inner area.
+    const QImage shot = plot_.grab().toImage();
+    EXPECT_NE(shot.pixelColor(0, 0), QColor(Qt::red));
+    EXPECT_EQ(at(20, 20), QColor(Qt::black));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,34 @@
+#include "ui/about_box.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+namespace corvane {
+
+QString programName() { return QStringLiteral("Corvane"); }
+
+QString programVersion() { return QStringLiteral(CORVANE_VERSION); }
+
+QString aboutText() {
+    return QStringLiteral(
+               "%1 %2\n\n"
+               "Particle swarm optimisation looks for the minimum of a function with a swarm "
+               "of particles, each pulled towards the best point it has found itself and the "
+               "best point found by its neighbours.\n\n"
+               "Type the parameters, pick a function from the list, press Set Para. and then "
+               "Run to watch the swarm move; Pause, Stop and Exit control the run.")
+        .arg(programName(), programVersion());
+}
+
+void showAboutBox(QWidget* parent) {
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About %1").arg(programName()),
+                    aboutText(), QMessageBox::Ok, parent);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.exec();
+    // Without a window manager nothing hands the activation back.
+    if (parent != nullptr) {
+        parent->window()->activateWindow();
+    }
+}
+
+}  // namespace corvane

@@ -1,0 +1,194 @@
+#include "ui/frm_swarm.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <utility>
+
+#include "engine/benchmarks.h"
+#include "ui/about_box.h"
+
+namespace corvane {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void paintBackground(QWidget& widget, Background background) {
+    switch (background) {
+        case Background::none:
+            return;
+        case Background::buttonFace:
+            widget.setBackgroundRole(QPalette::Button);
+            break;
+        case Background::highlightText:
+            widget.setBackgroundRole(QPalette::HighlightedText);
+            break;
+        case Background::inactiveBorder: {
+            QPalette palette = widget.palette();
+            palette.setColor(QPalette::Window, QColor(kInactiveBorder));
+            widget.setPalette(palette);
+            widget.setBackgroundRole(QPalette::Window);
+            break;
+        }
+    }
+    widget.setAutoFillBackground(true);
+}
+
+QWidget* makeWidget(const ItemSpec& spec, QWidget& window) {
+    switch (spec.kind) {
+        case Kind::label: {
+            auto* label = new QLabel(qs(spec.text), &window);
+            label->setAlignment(spec.alignment);
+            label->setWordWrap(true);
+            label->setForegroundRole(QPalette::ButtonText);
+            paintBackground(*label, spec.background);
+            return label;
+        }
+        case Kind::textField: {
+            auto* field = new QLineEdit(qs(spec.text), &window);
+            field->setAlignment(spec.alignment);
+            return field;
+        }
+        case Kind::listBox: {
+            auto* list = new QListWidget(&window);
+            for (const auto& function : kBenchmarkFunctions) {
+                auto* entry = new QListWidgetItem(qs(function.listEntry), list);
+                entry->setData(Qt::UserRole, static_cast<int>(function.code));
+            }
+            list->setSelectionMode(QAbstractItemView::SingleSelection);
+            list->setSortingEnabled(false);
+            return list;
+        }
+        case Kind::picture: {
+            auto* plot = new PlotWidget(&window);
+            plot->fill(window.palette().color(QPalette::Button));
+            return plot;
+        }
+        case Kind::button: {
+            auto* button = new QPushButton(qs(spec.text), &window);
+            button->setAutoDefault(false);
+            return button;
+        }
+    }
+    return nullptr;
+}
+
+ItemWidgets buildControls(QWidget& window) {
+    ItemWidgets widgets{};
+    for (const ItemSpec& spec : kWindowLayout) {
+        QWidget* widget = makeWidget(spec, window);
+        widget->setObjectName(qs(spec.name));
+        widget->setGeometry(pixelRect(spec.twips));
+        widget->setToolTip(qs(spec.tooltip));
+        widget->setEnabled(spec.enabledAtLoad);
+        widgets[static_cast<std::size_t>(spec.item)] = widget;
+    }
+    return widgets;
+}
+
+using Handler = void (RunController::*)();
+
+constexpr std::array<std::pair<Item, Handler>, 6> kButtonHandlers{{
+    {Item::cmdStart, &RunController::onSetPara},
+    {Item::cmdSwarm, &RunController::onRun},
+    {Item::cmdPause, &RunController::onPauseContinue},
+    {Item::cmdStop, &RunController::onStop},
+    {Item::cmdExit, &RunController::onExit},
+    {Item::cmdHelp, &RunController::onAbout},
+}};
+
+}  // namespace
+
+FrmSwarm::FrmSwarm(WindowPanel::Quit quit, QWidget* parent)
+    : QWidget(parent),
+      widgets_(buildControls(*this)),
+      surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
+      swarmPlot_(surface_),
+      panel_(*this, widgets_, timer_, std::move(quit)),
+      controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_),
+      guard_(*this, [this](const QString& message) { showWarning(*this, message); }) {
+    setUpWindow();
+    setUpEntry();
+    connectHandlers();
+    controller_.onLoad();
+    widget(Item::cmdStart)->setFocus(Qt::OtherFocusReason);
+}
+
+FrmSwarm::~FrmSwarm() {
+    // The widgets go first: their signals reach handlers that use the
+    // records, which die before QWidget deletes its children. Losing a
+    // focused field on the way out is no move to check.
+    tearingDown_ = true;
+    for (QWidget*& w : widgets_) {
+        delete std::exchange(w, nullptr);
+    }
+}
+
+void FrmSwarm::setUpWindow() {
+    setWindowTitle(programName());
+    // A close box and nothing else in the title bar.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(clientPixelSize());
+    QPalette windowPalette = palette();
+    windowPalette.setColor(QPalette::Window, QColor(kActiveBorder));
+    setPalette(windowPalette);
+    setAutoFillBackground(true);
+    setFont(fittedFont(QApplication::font()));
+
+    for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i) {
+        QWidget::setTabOrder(widget(kTabOrder[i]), widget(kTabOrder[i + 1]));
+    }
+
+    timer_.setObjectName(QStringLiteral("Timer1"));
+    timer_.setTimerType(Qt::PreciseTimer);
+}
+
+void FrmSwarm::setUpEntry() {
+    for (const FieldRule& rule : kFieldRules) {
+        auto* field = widgetAs<QLineEdit>(itemOf(rule.field));
+        entry_.attach(*field, rule);
+        guard_.guardField(*field, qs(rule.emptyMessage));
+    }
+    guard_.exempt(*widget(Item::cmdExit));
+    guard_.exempt(*widget(Item::cmdHelp));
+}
+
+void FrmSwarm::connectHandlers() {
+    for (const auto& [item, handler] : kButtonHandlers) {
+        connect(widgetAs<QPushButton>(item), &QPushButton::clicked, this,
+                [this, h = handler] { (controller_.*h)(); });
+    }
+    connect(&timer_, &QTimer::timeout, this, [this] { controller_.onTick(); });
+
+    auto* list = widgetAs<QListWidget>(Item::List_fun);
+    auto* display = widgetAs<QLabel>(Item::Label_fun);
+    connect(list, &QListWidget::itemSelectionChanged, this, [this, list, display] {
+        const QModelIndexList rows = list->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) {
+            chooseFunction(rows.front().row(), params_, *display);
+        }
+    });
+}
+
+bool FrmSwarm::focusNextPrevChild(bool next) {
+    if (!tearingDown_ && guard_.refusesTab(next)) {
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
+}
+
+void FrmSwarm::closeEvent(QCloseEvent* event) {
+    event->accept();
+    panel_.endProgram();
+}
+
+}  // namespace corvane

@@ -1,0 +1,74 @@
+#pragma once
+
+// frmSwarm, the program's one window.
+//
+// It owns everything for its lifetime: the run's records (SwarmParams, Swarm,
+// RunFlags), the clock-seeded Xoshiro128Plus, the LocaleFormats, the widgets
+// built from kWindowLayout, and Timer1. WindowPanel gives RunController the
+// widgets as a ControlPanel; PlotWidgetSurface gives SwarmPlot picSwarm1 as
+// a PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
+// keeps the focus in an empty field, and the list's choice sets funType.
+// One generation: Timer1 fires, RunController::onTick stops it, oneg scores
+// and moves the swarm and draws each dot through SwarmPlot into the plot's
+// backing image, the controller shows the labels and presents the plot
+// (one repaint), and re-arms Timer1 unless the run has ended.
+
+#include <QTimer>
+#include <QWidget>
+
+#include "control/run_controller.h"
+#include "engine/random_source.h"
+#include "engine/swarm_state.h"
+#include "output/swarm_plot.h"
+#include "output/system_formats.h"
+#include "ui/empty_field_guard.h"
+#include "ui/parameter_entry.h"
+#include "ui/plot_widget.h"
+#include "ui/window_layout.h"
+#include "ui/window_panel.h"
+
+namespace corvane {
+
+class FrmSwarm final : public QWidget {
+public:
+    // quit ends the program (Exit and the close box).
+    explicit FrmSwarm(WindowPanel::Quit quit, QWidget* parent = nullptr);
+    ~FrmSwarm() override;
+
+    FrmSwarm(const FrmSwarm&) = delete;
+    FrmSwarm& operator=(const FrmSwarm&) = delete;
+
+    QWidget* widget(Item item) const { return widgets_[static_cast<std::size_t>(item)]; }
+    template <class T>
+    T* widgetAs(Item item) const {
+        return dynamic_cast<T*>(widget(item));
+    }
+    const SwarmParams& params() const { return params_; }
+    const QTimer& timer() const { return timer_; }
+
+protected:
+    bool focusNextPrevChild(bool next) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void setUpWindow();
+    void connectHandlers();
+    void setUpEntry();
+
+    SwarmParams params_;
+    Swarm swarm_;
+    RunFlags flags_;
+    Xoshiro128Plus random_;
+    LocaleFormats formats_;
+    ItemWidgets widgets_;
+    QTimer timer_;
+    PlotWidgetSurface surface_;
+    SwarmPlot swarmPlot_;
+    WindowPanel panel_;
+    RunController controller_;
+    ParameterEntry entry_;
+    EmptyFieldGuard guard_;
+    bool tearingDown_ = false;
+};
+
+}  // namespace corvane

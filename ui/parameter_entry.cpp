@@ -1,0 +1,108 @@
+#include "ui/parameter_entry.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "engine/benchmarks.h"
+#include "engine/swarm_state.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::int16_t kFirstPrintable = 32;
+constexpr std::int16_t kDelete = 127;  // the Delete key reports it as its text on X11
+
+bool isDigit(std::int16_t code) { return code >= '0' && code <= '9'; }
+
+// A chord with Ctrl (Cmd on macOS) is a shortcut such as paste, even where
+// the platform reports the letter as its text. Ctrl with Alt is AltGr on
+// Windows, which types characters.
+bool isShortcut(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers mods = event.modifiers();
+    return (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+}
+
+}  // namespace
+
+bool passes(KeyFilter filter, std::int16_t code) {
+    if (code < kFirstPrintable) {
+        return true;
+    }
+    switch (filter) {
+        case KeyFilter::digits:
+            return isDigit(code);
+        case KeyFilter::decimal:
+            return code == '.' || isDigit(code);
+        case KeyFilter::none:
+            return true;
+    }
+    return true;
+}
+
+bool admitsKey(KeyFilter filter, const QKeyEvent& event) {
+    if (isShortcut(event)) {
+        return true;
+    }
+    for (const QChar unit : event.text()) {
+        const auto code = static_cast<std::int16_t>(unit.unicode());
+        if (code != kDelete && !passes(filter, code)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::optional<QString> arrowText(int key) {
+    if (key == Qt::Key_Up) {
+        return QStringLiteral("1");
+    }
+    if (key == Qt::Key_Down) {
+        return QStringLiteral("0");
+    }
+    return std::nullopt;
+}
+
+const BenchmarkFunction* functionAtPosition(int position) {
+    if (position < 0 || position >= static_cast<int>(kBenchmarkFunctions.size())) {
+        return nullptr;
+    }
+    return &kBenchmarkFunctions[static_cast<std::size_t>(position)];
+}
+
+void chooseFunction(int position, SwarmParams& params, QLabel& display) {
+    const BenchmarkFunction* function = functionAtPosition(position);
+    if (function == nullptr) {
+        return;
+    }
+    params.funType = static_cast<std::int16_t>(function->code);
+    display.setText(QString::fromUtf8(function->caption.data(),
+                                      static_cast<qsizetype>(function->caption.size())));
+}
+
+void ParameterEntry::attach(QLineEdit& field, const FieldRule& rule) {
+    fields_.push_back({&field, &rule});
+    field.installEventFilter(this);
+}
+
+bool ParameterEntry::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress) {
+        return false;
+    }
+    for (const Attached& attached : fields_) {
+        if (attached.field != watched) {
+            continue;
+        }
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (attached.rule->arrowKeys) {
+            if (const auto text = arrowText(key.key())) {
+                attached.field->setText(*text);
+            }
+        }
+        return !admitsKey(attached.rule->filter, key);
+    }
+    return false;
+}
+
+}  // namespace corvane

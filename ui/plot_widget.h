@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QColor>
+#include <QFrame>
+#include <QImage>
+
+#include "output/plot_surface.h"
+
+namespace corvane {
+
+// The swarm plot: a sunken frame painted from a backing image, so a repaint
+// brings the dots back. Drawing goes into the image; update() shows it.
+class PlotWidget final : public QFrame {
+public:
+    explicit PlotWidget(QWidget* parent = nullptr);
+
+    // Wipes the picture to one colour.
+    void fill(QColor colour);
+    // A square dot of dotSize logical pixels centred on (x, y), clipped to the image.
+    void drawDot(int x, int y, QRgb colour);
+    QColor background() const { return background_; }
+
+    static constexpr int kDotSize = 3;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void allocate();
+
+    QImage image_;
+    QColor background_;
+};
+
+// What output/ draws on: the plot's inner area measured in twips.
+class PlotWidgetSurface final : public PlotSurface {
+public:
+    explicit PlotWidgetSurface(PlotWidget& widget) : widget_(widget) {}
+
+    float innerWidth() const override;
+    float innerHeight() const override;
+    void setBackground(Rgb colour) override;
+    void setPoint(float x, float y, Rgb colour) override;
+    void present() override;
+
+private:
+    PlotWidget& widget_;
+};
+
+}  // namespace corvane

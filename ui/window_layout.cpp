@@ -1,0 +1,158 @@
+#include "ui/window_layout.h"
+
+#include <QFontMetrics>
+#include <QString>
+
+#include <cmath>
+
+#include "engine/benchmarks.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::array<Item, 16> kControlItems{
+    Item::cmdStart,    Item::cmdSwarm,     Item::cmdPause,    Item::cmdStop,
+    Item::cmdExit,     Item::cmdHelp,      Item::PopSizeText, Item::DimensionText,
+    Item::GloLocText,  Item::MinErrorText, Item::MaxVText,    Item::MaxPText,
+    Item::MaxIterText, Item::InertiaWText, Item::OutFileText, Item::List_fun,
+};
+
+constexpr bool rowsInItemOrder() {
+    for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
+        if (static_cast<std::size_t>(kWindowLayout[i].item) != i) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(rowsInItemOrder(), "specOf indexes the layout by Item");
+static_assert(static_cast<std::size_t>(Control::List_fun) + 1 == kControlItems.size(),
+              "one item per Control, in the same order");
+
+// Room the style takes inside a box: frames, margins, a list's scroll bar.
+constexpr int kFieldPadding = 8;
+constexpr int kButtonPadding = 8;
+constexpr int kListPadding = 24;
+constexpr int kFieldVerticalPadding = 6;
+
+constexpr int kLargestFontPx = 12;
+constexpr int kSmallestFontPx = 7;
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The widest text a display label is given at run time.
+QString widestDisplayText(Item item) {
+    if (item == Item::Label_fun) {
+        QString widest;
+        std::size_t longest = 0;
+        for (const auto& function : kBenchmarkFunctions) {
+            if (function.caption.size() > longest) {
+                longest = function.caption.size();
+                widest = qs(function.caption);
+            }
+        }
+        return widest;
+    }
+    if (item == Item::Label_bfit) {
+        return QStringLiteral("-8.88888888888888E-308");
+    }
+    return QStringLiteral("32767");
+}
+
+bool wrappedTextFits(const QString& text, const QRect& box, const QFont& font) {
+    const QFontMetrics metrics(font);
+    const QRect needed = metrics.boundingRect(QRect(0, 0, box.width(), 10 * box.height()),
+                                              Qt::TextWordWrap | kLabelAlign, text);
+    return needed.width() <= box.width() && needed.height() <= box.height();
+}
+
+}  // namespace
+
+Item itemOf(Control control) { return kControlItems[static_cast<std::size_t>(control)]; }
+
+Item itemOf(Display display) {
+    switch (display) {
+        case Display::Label_gen:
+            return Item::Label_gen;
+        case Display::Label_binx:
+            return Item::Label_binx;
+        case Display::Label_bfit:
+            return Item::Label_bfit;
+    }
+    return Item::Label_gen;
+}
+
+std::optional<Control> fieldOf(Item item) {
+    for (std::size_t i = 0; i < kControlItems.size(); ++i) {
+        if (kControlItems[i] == item && specOf(item).kind == Kind::textField) {
+            return static_cast<Control>(i);
+        }
+    }
+    return std::nullopt;
+}
+
+int twipsToPixels(int twips) {
+    return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
+}
+
+QRect pixelRect(const TwipRect& twips) {
+    return {twipsToPixels(twips.left), twipsToPixels(twips.top), twipsToPixels(twips.width),
+            twipsToPixels(twips.height)};
+}
+
+QSize clientPixelSize() {
+    return {twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips)};
+}
+
+bool captionFits(const ItemSpec& spec, const QFont& font) {
+    const QRect box = pixelRect(spec.twips);
+    const QFontMetrics metrics(font);
+    switch (spec.kind) {
+        case Kind::label:
+            return wrappedTextFits(spec.text.empty() ? widestDisplayText(spec.item) : qs(spec.text),
+                                   box, font);
+        case Kind::button:
+            return metrics.horizontalAdvance(qs(spec.text)) + kButtonPadding <= box.width() &&
+                   metrics.height() + kFieldVerticalPadding <= box.height();
+        case Kind::textField:
+            return metrics.horizontalAdvance(qs(spec.text)) + kFieldPadding <= box.width() &&
+                   metrics.height() + kFieldVerticalPadding <= box.height();
+        case Kind::listBox:
+            for (const auto& function : kBenchmarkFunctions) {
+                if (metrics.horizontalAdvance(qs(function.listEntry)) + kListPadding >
+                    box.width()) {
+                    return false;
+                }
+            }
+            return true;
+        case Kind::picture:
+            return true;
+    }
+    return true;
+}
+
+QFont fittedFont(const QFont& base) {
+    QFont font = base;
+    for (int pixels = kLargestFontPx; pixels >= kSmallestFontPx; --pixels) {
+        // A slightly narrower face often keeps the larger size readable.
+        for (const int stretch : {int{QFont::Unstretched}, int{QFont::SemiCondensed}}) {
+            font.setPixelSize(pixels);
+            font.setStretch(stretch);
+            bool fits = true;
+            for (const auto& spec : kWindowLayout) {
+                fits = fits && captionFits(spec, font);
+            }
+            if (fits) {
+                return font;
+            }
+        }
+    }
+    font.setStretch(QFont::Unstretched);
+    font.setPixelSize(kSmallestFontPx);
+    return font;
+}
+
+}  // namespace corvane

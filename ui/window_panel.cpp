@@ -1,0 +1,82 @@
+#include "ui/window_panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/about_box.h"
+
+namespace corvane {
+
+namespace {
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+void showWarning(QWidget& parent, const QString& text) {
+    QMessageBox box(QMessageBox::Warning, programName(), text, QMessageBox::Ok, &parent);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.exec();
+    // Without a window manager nothing hands the activation back, and the
+    // field that kept the focus would not have it.
+    parent.window()->activateWindow();
+}
+
+WindowPanel::WindowPanel(QWidget& window, const ItemWidgets& widgets, QTimer& timer, Quit quit)
+    : window_(window), widgets_(widgets), timer_(timer), quit_(std::move(quit)) {}
+
+void WindowPanel::setEnabled(Control control, bool enabled) {
+    widget(itemOf(control))->setEnabled(enabled);
+}
+
+void WindowPanel::setPauseCaption(std::string_view caption) {
+    if (auto* button = qobject_cast<QPushButton*>(widget(Item::cmdPause))) {
+        button->setText(qs(caption));
+    }
+}
+
+void WindowPanel::setDisplay(Display label, std::string_view text) {
+    if (auto* display = qobject_cast<QLabel*>(widget(itemOf(label)))) {
+        display->setText(qs(text));
+    }
+}
+
+std::string WindowPanel::fieldText(Control field) const {
+    if (const auto* edit = qobject_cast<const QLineEdit*>(widget(itemOf(field)))) {
+        return edit->text().toStdString();
+    }
+    return {};
+}
+
+void WindowPanel::focusField(Control field) {
+    widget(itemOf(field))->setFocus(Qt::OtherFocusReason);
+}
+
+void WindowPanel::setTimerInterval(int milliseconds) { timer_.setInterval(milliseconds); }
+
+void WindowPanel::setTimerEnabled(bool enabled) {
+    if (enabled) {
+        timer_.start();
+    } else {
+        timer_.stop();
+    }
+}
+
+void WindowPanel::showMessage(std::string_view text) { showWarning(window_, qs(text)); }
+
+void WindowPanel::showAbout() { showAboutBox(&window_); }
+
+void WindowPanel::endProgram() {
+    // No tick may run between the request and the end of the event loop.
+    timer_.stop();
+    if (quit_) {
+        quit_();
+    }
+}
+
+}  // namespace corvane

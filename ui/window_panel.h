@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+#include "control/control_panel.h"
+#include "ui/window_layout.h"
+
+class QTimer;
+class QWidget;
+
+namespace corvane {
+
+// A modal box with a warning icon, an OK button and the program's name as
+// its title.
+void showWarning(QWidget& parent, const QString& text);
+
+// The run controller's view of the window: its widgets, Timer1 and the
+// message boxes.
+class WindowPanel final : public ControlPanel {
+public:
+    using Quit = std::function<void()>;
+
+    // quit ends the program; main passes the application's quit, tests a
+    // recorder.
+    WindowPanel(QWidget& window, const ItemWidgets& widgets, QTimer& timer, Quit quit);
+
+    void setEnabled(Control control, bool enabled) override;
+    void setPauseCaption(std::string_view caption) override;
+    void setDisplay(Display label, std::string_view text) override;
+    std::string fieldText(Control field) const override;
+    void focusField(Control field) override;
+    void setTimerInterval(int milliseconds) override;
+    void setTimerEnabled(bool enabled) override;
+    void showMessage(std::string_view text) override;
+    void showAbout() override;
+    void endProgram() override;
+
+private:
+    QWidget* widget(Item item) const { return widgets_[static_cast<std::size_t>(item)]; }
+
+    QWidget& window_;
+    const ItemWidgets& widgets_;
+    QTimer& timer_;
+    Quit quit_;
+};
+
+}  // namespace corvane
