@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "engine/benchmarks.h"
+#include "engine/dot_plotter.h"
+#include "engine/generation.h"
+#include "engine/random_source.h"
+#include "engine/swarm_state.h"
+
+namespace corvane::bench {
+
+// A plot that draws nothing, so a benchmark times the engine alone.
+class NullPlotter final : public DotPlotter {
+public:
+    void erase(float, float) override {}
+    void particle(float, float) override {}
+    void neighbourhoodBest(float, float) override {}
+    void globalBest(float, float) override {}
+};
+
+// A generator whose "clock" seed is fixed, so every benchmark run starts
+// from the same scatter.
+class FixedSeedSource final : public RandomSource {
+public:
+    explicit FixedSeedSource(std::uint64_t seed) : seed_(seed), inner_(seed) {}
+    void seedFromClock() override { inner_.seed(seed_); }
+    float uniform() override { return inner_.uniform(); }
+    void fill(std::span<float> out) override { inner_.fill(out); }
+
+private:
+    std::uint64_t seed_;
+    Xoshiro128Plus inner_;
+};
+
+inline constexpr std::uint64_t kSeed = 20240611;
+
+struct Workload {
+    int popSize;
+    int dimension;
+};
+
+// The sizes every engine benchmark and the peer comparison run.
+inline constexpr Workload kWorkloads[] = {
+    {40, 2}, {1000, 30}, {5000, 30}, {10000, 100}, {1000, 1000},
+};
+
+struct Topology {
+    std::string_view name;
+    std::int16_t gloLoc;
+};
+
+inline constexpr Topology kTopologies[] = {{"global", 0}, {"ring", 2}};
+
+struct Function {
+    std::string_view name;
+    FunctionCode code;
+};
+
+inline constexpr Function kTimedFunctions[] = {
+    {"sphere", FunctionCode::sphere},
+    {"rastrigin", FunctionCode::rastrigin},
+};
+
+// The window's defaults apart from size, topology and function.
+inline SwarmParams benchParams(Workload workload, std::int16_t gloLoc, FunctionCode function) {
+    SwarmParams params;
+    params.popSize = static_cast<std::int16_t>(workload.popSize);
+    params.dimension = static_cast<std::int16_t>(workload.dimension);
+    params.inertiaW = 0.9F;
+    params.maxV = 10.0F;
+    params.maxIter = 2000;
+    params.maxP = 100.0F;
+    params.minError = 0.0;
+    params.gloLoc = gloLoc;
+    params.funType = static_cast<std::int16_t>(function);
+    return params;
+}
+
+// A run as Run starts it, on a fixed seed, with the generator the program
+// uses for the generations.
+struct BenchRun {
+    explicit BenchRun(const SwarmParams& runParams) : params(runParams) { restart(); }
+
+    void restart() {
+        FixedSeedSource scatter(kSeed);
+        initialise(params, swarm, scatter);
+        random.seed(kSeed + 1);
+        nIter = 1;
+    }
+
+    GenerationSummary step() { return oneg(params, swarm, random, plot, nIter++); }
+
+    SwarmParams params;
+    Swarm swarm;
+    Xoshiro128Plus random;
+    NullPlotter plot;
+    int nIter = 1;
+};
+
+}  // namespace corvane::bench

@@ -1,0 +1,211 @@
+// The engine against pagmo2's pso on the same workloads, alternately in one
+// run. Each side runs fresh swarms for the same number of generations; the
+// cost is nanoseconds per particle-coordinate-generation.
+//
+//   pagmo_peer            all workloads
+//   pagmo_peer --quick    a tenth of the work, for a smoke test
+
+#include <pagmo/algorithms/pso.hpp>
+#include <pagmo/population.hpp>
+#include <pagmo/problem.hpp>
+#include <pagmo/types.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "bench/bench_swarm.h"
+
+namespace corvane::bench {
+namespace {
+
+// Our Sphere and Rastrigin, operation for operation, on pagmo's doubles, in
+// the ±100 box the engine scatters into.
+struct CorvaneProblem {
+    FunctionCode function = FunctionCode::sphere;
+    unsigned dimension = 2;
+
+    pagmo::vector_double fitness(const pagmo::vector_double& x) const {
+        double sum = 0.0;
+        if (function == FunctionCode::sphere) {
+            for (const double xd : x) {
+                sum += std::pow(xd, 2.0);
+            }
+        } else {
+            constexpr double kFactor = 6.28318530717958;
+            for (const double xd : x) {
+                const double c = std::cos(xd * kFactor);
+                const double term = (std::pow(xd, 2.0) + 10.0) - 10.0 * c;
+                sum += term;
+            }
+        }
+        return {sum};
+    }
+
+    std::pair<pagmo::vector_double, pagmo::vector_double> get_bounds() const {
+        return {pagmo::vector_double(dimension, -100.0), pagmo::vector_double(dimension, 100.0)};
+    }
+
+    std::string get_name() const { return "Corvane benchmark function"; }
+};
+
+// Velocity and acceleration as in our update; the inertia is constant in
+// pagmo, so it takes the middle of our 0.9 to 0.4 schedule.
+constexpr double kOmega = 0.65;
+constexpr double kEta = 2.0;
+constexpr double kMaxVelFraction = 10.0 / 200.0;
+constexpr unsigned kVariant = 1;  // inertia weight, fresh draws per coordinate
+constexpr unsigned kPagmoSeed = 12345;
+
+using Clock = std::chrono::steady_clock;
+
+double seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
+class PagmoSide {
+public:
+    PagmoSide(SwarmParams params, unsigned generations)
+        : problem_(CorvaneProblem{static_cast<FunctionCode>(params.funType),
+                                  static_cast<unsigned>(params.dimension)}),
+          popSize_(static_cast<unsigned>(params.popSize)),
+          algorithm_(generations, kOmega, kEta, kEta, kMaxVelFraction, kVariant,
+                     params.gloLoc > 0 ? 2U : 1U, 2U, true, kPagmoSeed) {
+        // With memory on, the velocities are drawn once here, outside any
+        // timed run, and kept from run to run.
+        algorithm_.evolve(pagmo::population(problem_, popSize_, seed_++));
+    }
+
+    // Seconds for one run of the configured generations on a fresh swarm.
+    double timedRun() {
+        pagmo::population pop(problem_, popSize_, seed_++);
+        const auto start = Clock::now();
+        const pagmo::population evolved = algorithm_.evolve(std::move(pop));
+        const auto stop = Clock::now();
+        return seconds(start, stop);
+    }
+
+private:
+    pagmo::problem problem_;
+    unsigned popSize_;
+    pagmo::pso algorithm_;
+    unsigned seed_ = 1;
+};
+
+class CorvaneSide {
+public:
+    CorvaneSide(SwarmParams params, int generations) : run_(params), generations_(generations) {}
+
+    double timedRun() {
+        run_.restart();
+        const auto start = Clock::now();
+        for (int g = 0; g < generations_; ++g) {
+            run_.step();
+        }
+        const auto stop = Clock::now();
+        return seconds(start, stop);
+    }
+
+private:
+    BenchRun run_;
+    int generations_;
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+struct Goal {
+    std::string_view name;
+    double ratio;
+};
+
+// The ratios the engine must reach; every other workload must be at least 1.
+constexpr Goal kGoals[] = {
+    {"sphere/global/1000/30", 8.0},
+    {"rastrigin/global/1000/30", 2.5},
+};
+
+double goalFor(std::string_view name) {
+    for (const Goal& goal : kGoals) {
+        if (goal.name == name) {
+            return goal.ratio;
+        }
+    }
+    return 1.0;
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+    using namespace corvane;
+    using namespace corvane::bench;
+    const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
+    const double itemsPerRun = quick ? 2e6 : 2e7;
+    const double itemsPerSide = quick ? 1e7 : 1e8;
+
+    std::printf(
+        "pagmo2 pso: variant %u (inertia weight, fresh r1 r2 per coordinate), eta1 = eta2 = %.1f,\n"
+        "  omega %.2f, max_vel %.2f of the 200-wide box (velocity limit 10), bounds +-100,\n"
+        "  memory true, gbest for global, lbest with neighb_param 2 for ring,\n"
+        "  single-threaded evaluation of a user-defined problem with our exact Sphere and\n"
+        "  Rastrigin formulas. Population construction is outside the timing.\n"
+        "Corvane oneg: Xoshiro128Plus, a plot that draws nothing, maxIter 2000, inertiaW 0.9.\n"
+        "Both sides run the same generations from fresh swarms, alternately; cost is the\n"
+        "median over runs in ns per particle-coordinate-generation.\n\n",
+        kVariant, kEta, kOmega, kMaxVelFraction);
+    std::printf("%-28s %6s %5s %11s %11s %8s %6s\n", "workload", "gens", "runs", "corvane ns",
+                "pagmo ns", "ratio", "goal");
+
+    int missed = 0;
+    for (const Function& function : kTimedFunctions) {
+        for (const Topology& topology : kTopologies) {
+            for (const Workload& workload : kWorkloads) {
+                const double cells = static_cast<double>(workload.popSize) * workload.dimension;
+                const int generations = std::clamp(static_cast<int>(itemsPerRun / cells), 10, 2000);
+                const int runs =
+                    std::max(5, static_cast<int>(itemsPerSide / (cells * generations)));
+                const SwarmParams params = benchParams(workload, topology.gloLoc, function.code);
+
+                CorvaneSide ours(params, generations);
+                PagmoSide peer(params, static_cast<unsigned>(generations));
+                std::vector<double> oursCost;
+                std::vector<double> peerCost;
+                const double items = cells * generations;
+                for (int r = 0; r < runs; ++r) {
+                    // Alternate which side goes first, so neither always runs
+                    // on a warmer cache or clock.
+                    if (r % 2 == 0) {
+                        oursCost.push_back(ours.timedRun() * 1e9 / items);
+                        peerCost.push_back(peer.timedRun() * 1e9 / items);
+                    } else {
+                        peerCost.push_back(peer.timedRun() * 1e9 / items);
+                        oursCost.push_back(ours.timedRun() * 1e9 / items);
+                    }
+                }
+                const double oursNs = median(oursCost);
+                const double peerNs = median(peerCost);
+                const double ratio = peerNs / oursNs;
+                const std::string name =
+                    std::string(function.name) + "/" + std::string(topology.name) + "/" +
+                    std::to_string(workload.popSize) + "/" + std::to_string(workload.dimension);
+                const double goal = goalFor(name);
+                const bool met = ratio >= goal;
+                missed += met ? 0 : 1;
+                std::printf("%-28s %6d %5d %11.3f %11.3f %7.2fx %5.1fx%s\n", name.c_str(),
+                            generations, runs, oursNs, peerNs, ratio, goal, met ? "" : " MISSED");
+                std::fflush(stdout);
+            }
+        }
+    }
+    std::printf("\nratio = pagmo ns / corvane ns; %d goal(s) missed\n", missed);
+    return missed == 0 ? 0 : 1;
+}
