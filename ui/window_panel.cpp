@@ -72,6 +72,11 @@ void WindowPanel::showMessage(std::string_view text) { showWarning(window_, qs(t
 void WindowPanel::showAbout() { showAboutBox(&window_); }
 
 void WindowPanel::endProgram() {
+    // Qt's quit closes the window, whose close box ends the program again.
+    if (ending_) {
+        return;
+    }
+    ending_ = true;
     // No tick may run between the request and the end of the event loop.
     timer_.stop();
     if (quit_) {

@@ -44,6 +44,7 @@ private:
     const ItemWidgets& widgets_;
     QTimer& timer_;
     Quit quit_;
+    bool ending_ = false;
 };
 
 }  // namespace corvane

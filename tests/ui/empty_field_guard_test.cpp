@@ -77,6 +77,7 @@ TEST_F(EmptyFieldGuardTest, EveryControlButExitAndAboutTriggersTheCheck) {
         } else if (row.target == Item::cmdHelp) {
             ASSERT_EQ(closer.seen().size(), 1U);
             EXPECT_EQ(closer.seen().front().objectName, QStringLiteral("AboutBox"));
+            EXPECT_TRUE(closer.seen().front().text.startsWith(QStringLiteral("Corvane 1.")));
         } else {
             EXPECT_TRUE(closer.seen().empty());
         }
