@@ -42,19 +42,19 @@ void paintBackground(QWidget& widget, Background background) {
     widget.setAutoFillBackground(true);
 }
 
-QWidget* makeWidget(const ItemSpec& spec, QWidget& window) {
-    switch (spec.kind) {
+QWidget* makeWidget(const ItemRow& row, QWidget& window) {
+    switch (row.kind) {
         case Kind::label: {
-            auto* label = new QLabel(qs(spec.text), &window);
-            label->setAlignment(spec.alignment);
+            auto* label = new QLabel(qs(row.text), &window);
+            label->setAlignment(row.alignment);
             label->setWordWrap(true);
             label->setForegroundRole(QPalette::ButtonText);
-            paintBackground(*label, spec.background);
+            paintBackground(*label, row.background);
             return label;
         }
         case Kind::textField: {
-            auto* field = new QLineEdit(qs(spec.text), &window);
-            field->setAlignment(spec.alignment);
+            auto* field = new QLineEdit(qs(row.text), &window);
+            field->setAlignment(row.alignment);
             return field;
         }
         case Kind::listBox: {
@@ -73,7 +73,7 @@ QWidget* makeWidget(const ItemSpec& spec, QWidget& window) {
             return plot;
         }
         case Kind::button: {
-            auto* button = new QPushButton(qs(spec.text), &window);
+            auto* button = new QPushButton(qs(row.text), &window);
             button->setAutoDefault(false);
             return button;
         }
@@ -83,13 +83,13 @@ QWidget* makeWidget(const ItemSpec& spec, QWidget& window) {
 
 ItemWidgets buildControls(QWidget& window) {
     ItemWidgets widgets{};
-    for (const ItemSpec& spec : kWindowLayout) {
-        QWidget* widget = makeWidget(spec, window);
-        widget->setObjectName(qs(spec.name));
-        widget->setGeometry(pixelRect(spec.twips));
-        widget->setToolTip(qs(spec.tooltip));
-        widget->setEnabled(spec.enabledAtLoad);
-        widgets[static_cast<std::size_t>(spec.item)] = widget;
+    for (const ItemRow& row : kWindowLayout) {
+        QWidget* widget = makeWidget(row, window);
+        widget->setObjectName(qs(row.name));
+        widget->setGeometry(pixelRect(row.twips));
+        widget->setToolTip(qs(row.tooltip));
+        widget->setEnabled(row.enabledAtLoad);
+        widgets[static_cast<std::size_t>(row.item)] = widget;
     }
     return widgets;
 }

@@ -10,8 +10,9 @@
 // keeps the focus in an empty field, and the list's choice sets funType.
 // One generation: Timer1 fires, RunController::onTick stops it, oneg scores
 // and moves the swarm and draws each dot through SwarmPlot into the plot's
-// backing image, the controller shows the labels and presents the plot
-// (one repaint), and re-arms Timer1 unless the run has ended.
+// backing image, the controller presents the plot (one repaint), writes the
+// report if the run has ended, shows the three labels, and re-arms Timer1
+// unless the run has ended.
 
 #include <QTimer>
 #include <QWidget>

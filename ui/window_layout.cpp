@@ -26,7 +26,7 @@ constexpr bool rowsInItemOrder() {
     }
     return true;
 }
-static_assert(rowsInItemOrder(), "specOf indexes the layout by Item");
+static_assert(rowsInItemOrder(), "rowOf indexes the layout by Item");
 static_assert(static_cast<std::size_t>(Control::List_fun) + 1 == kControlItems.size(),
               "one item per Control, in the same order");
 
@@ -85,15 +85,6 @@ Item itemOf(Display display) {
     return Item::Label_gen;
 }
 
-std::optional<Control> fieldOf(Item item) {
-    for (std::size_t i = 0; i < kControlItems.size(); ++i) {
-        if (kControlItems[i] == item && specOf(item).kind == Kind::textField) {
-            return static_cast<Control>(i);
-        }
-    }
-    return std::nullopt;
-}
-
 int twipsToPixels(int twips) {
     return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
 }
@@ -107,18 +98,18 @@ QSize clientPixelSize() {
     return {twipsToPixels(kClientWidthTwips), twipsToPixels(kClientHeightTwips)};
 }
 
-bool captionFits(const ItemSpec& spec, const QFont& font) {
-    const QRect box = pixelRect(spec.twips);
+bool captionFits(const ItemRow& row, const QFont& font) {
+    const QRect box = pixelRect(row.twips);
     const QFontMetrics metrics(font);
-    switch (spec.kind) {
+    switch (row.kind) {
         case Kind::label:
-            return wrappedTextFits(spec.text.empty() ? widestDisplayText(spec.item) : qs(spec.text),
+            return wrappedTextFits(row.text.empty() ? widestDisplayText(row.item) : qs(row.text),
                                    box, font);
         case Kind::button:
-            return metrics.horizontalAdvance(qs(spec.text)) + kButtonPadding <= box.width() &&
+            return metrics.horizontalAdvance(qs(row.text)) + kButtonPadding <= box.width() &&
                    metrics.height() + kFieldVerticalPadding <= box.height();
         case Kind::textField:
-            return metrics.horizontalAdvance(qs(spec.text)) + kFieldPadding <= box.width() &&
+            return metrics.horizontalAdvance(qs(row.text)) + kFieldPadding <= box.width() &&
                    metrics.height() + kFieldVerticalPadding <= box.height();
         case Kind::listBox:
             for (const auto& function : kBenchmarkFunctions) {
@@ -142,8 +133,8 @@ QFont fittedFont(const QFont& base) {
             font.setPixelSize(pixels);
             font.setStretch(stretch);
             bool fits = true;
-            for (const auto& spec : kWindowLayout) {
-                fits = fits && captionFits(spec, font);
+            for (const auto& row : kWindowLayout) {
+                fits = fits && captionFits(row, font);
             }
             if (fits) {
                 return font;

@@ -8,7 +8,6 @@
 
 #include <array>
 #include <cstddef>
-#include <optional>
 #include <string_view>
 
 #include "control/control_panel.h"
@@ -74,7 +73,7 @@ struct TwipRect {
     int height = 0;
 };
 
-struct ItemSpec {
+struct ItemRow {
     Item item;
     std::string_view name;
     Kind kind;
@@ -90,7 +89,8 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kClientWidthTwips = 8460;
 inline constexpr int kClientHeightTwips = 7344;
 
-// The classic system colours that have no palette role.
+// The classic system colours that have no palette role; the classic scheme
+// gives both borders the same grey.
 inline constexpr QRgb kActiveBorder = qRgb(212, 208, 200);
 inline constexpr QRgb kInactiveBorder = qRgb(212, 208, 200);
 
@@ -102,7 +102,7 @@ inline constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 // The window, control by control. The list's entries come from
 // kBenchmarkFunctions, so its text is empty here.
 // clang-format off
-inline constexpr std::array<ItemSpec, kItemCount> kWindowLayout{{
+inline constexpr std::array<ItemRow, kItemCount> kWindowLayout{{
     {Item::Label1, "Label1", Kind::label, {1, 1, 900, 400},
      "                             Popu. Size", "", kLabelAlign, true, Background::buttonFace},
     {Item::PopSizeText, "PopSizeText", Kind::textField, {1200, 120, 800, 288},
@@ -184,15 +184,10 @@ inline constexpr std::array<Item, 17> kTabOrder{
     Item::OutFileText,  Item::List_fun,
 };
 
-constexpr const ItemSpec& specOf(Item item) {
-    return kWindowLayout[static_cast<std::size_t>(item)];
-}
+constexpr const ItemRow& rowOf(Item item) { return kWindowLayout[static_cast<std::size_t>(item)]; }
 
 Item itemOf(Control control);
 Item itemOf(Display display);
-
-// The entry field an item is, if it is one.
-std::optional<Control> fieldOf(Item item);
 
 int twipsToPixels(int twips);
 QRect pixelRect(const TwipRect& twips);
@@ -203,6 +198,6 @@ QSize clientPixelSize();
 QFont fittedFont(const QFont& base);
 
 // Whether the text of a label or button fits its box in this font.
-bool captionFits(const ItemSpec& spec, const QFont& font);
+bool captionFits(const ItemRow& row, const QFont& font);
 
 }  // namespace corvane

@@ -34,31 +34,31 @@ QString shownText(QWidget* widget) {
 
 // The twip-to-pixel conversion, against numbers worked out by hand.
 TEST(LayoutTable, TwipsBecomeLogicalPixelsAtFifteenPerPixel) {
-    EXPECT_EQ(pixelRect(specOf(Item::PopSizeText).twips), QRect(80, 8, 53, 19));
-    EXPECT_EQ(pixelRect(specOf(Item::Label1).twips), QRect(0, 0, 60, 27));
-    EXPECT_EQ(pixelRect(specOf(Item::picSwarm1).twips), QRect(8, 112, 337, 313));
-    EXPECT_EQ(pixelRect(specOf(Item::cmdHelp).twips), QRect(472, 448, 81, 29));
+    EXPECT_EQ(pixelRect(rowOf(Item::PopSizeText).twips), QRect(80, 8, 53, 19));
+    EXPECT_EQ(pixelRect(rowOf(Item::Label1).twips), QRect(0, 0, 60, 27));
+    EXPECT_EQ(pixelRect(rowOf(Item::picSwarm1).twips), QRect(8, 112, 337, 313));
+    EXPECT_EQ(pixelRect(rowOf(Item::cmdHelp).twips), QRect(472, 448, 81, 29));
     EXPECT_EQ(clientPixelSize(), QSize(564, 490));
 }
 
 TEST_F(Layout, EveryControlMatchesTheLayoutAtLoad) {
-    for (const ItemSpec& spec : kWindowLayout) {
-        SCOPED_TRACE(std::string(spec.name));
-        QWidget* w = widget(spec.item);
+    for (const ItemRow& row : kWindowLayout) {
+        SCOPED_TRACE(std::string(row.name));
+        QWidget* w = widget(row.item);
         ASSERT_NE(w, nullptr);
-        EXPECT_EQ(w->objectName(), qs(spec.name));
-        EXPECT_EQ(w->geometry(), pixelRect(spec.twips));
-        EXPECT_EQ(w->toolTip(), qs(spec.tooltip));
-        EXPECT_EQ(w->isEnabled(), spec.enabledAtLoad);
-        EXPECT_EQ(shownText(w), qs(spec.text));
+        EXPECT_EQ(w->objectName(), qs(row.name));
+        EXPECT_EQ(w->geometry(), pixelRect(row.twips));
+        EXPECT_EQ(w->toolTip(), qs(row.tooltip));
+        EXPECT_EQ(w->isEnabled(), row.enabledAtLoad);
+        EXPECT_EQ(shownText(w), qs(row.text));
         if (auto* label = qobject_cast<QLabel*>(w)) {
-            EXPECT_EQ(label->alignment(), spec.alignment);
+            EXPECT_EQ(label->alignment(), row.alignment);
             EXPECT_TRUE(label->wordWrap());
             EXPECT_TRUE(label->autoFillBackground());
             EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
-            EXPECT_EQ(edit->alignment(), spec.alignment);
+            EXPECT_EQ(edit->alignment(), row.alignment);
             EXPECT_EQ(edit->maxLength(), 32767);  // Qt's "no limit"
         }
         if (auto* button = qobject_cast<QPushButton*>(w)) {
@@ -142,10 +142,10 @@ TEST_F(Layout, PlotShowsButtonFaceBeforeTheFirstRun) {
 
 TEST_F(Layout, EveryCaptionFitsItsBoxInTheWindowFont) {
     const QFont font = window().font();
-    for (const ItemSpec& spec : kWindowLayout) {
-        SCOPED_TRACE(std::string(spec.name));
-        EXPECT_EQ(widget(spec.item)->font(), font);
-        EXPECT_TRUE(captionFits(spec, font));
+    for (const ItemRow& row : kWindowLayout) {
+        SCOPED_TRACE(std::string(row.name));
+        EXPECT_EQ(widget(row.item)->font(), font);
+        EXPECT_TRUE(captionFits(row, font));
     }
     // "Popu. Size" wraps past the leading blanks onto the second line,
     // beside the population field, and that line is not cut off.
@@ -153,7 +153,7 @@ TEST_F(Layout, EveryCaptionFitsItsBoxInTheWindowFont) {
     const QRect box = widget(Item::Label1)->geometry();
     const QRect text =
         metrics.boundingRect(QRect(0, 0, box.width(), 1000), Qt::TextWordWrap | kLabelAlign,
-                             qs(specOf(Item::Label1).text));
+                             qs(rowOf(Item::Label1).text));
     EXPECT_GE(text.height(), 2 * metrics.lineSpacing());
     EXPECT_LE(text.height(), box.height());
     EXPECT_GT(box.top() + metrics.lineSpacing(), widget(Item::PopSizeText)->geometry().top());
