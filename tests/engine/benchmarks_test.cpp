@@ -4,7 +4,9 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +58,8 @@ const Case kCases[] = {
     {"RosenbrockOrigin", FunctionCode::rosenbrock, {0, 0}, 1.0},
     {"Rosenbrock12", FunctionCode::rosenbrock, {1, 2}, 100.0},
     {"Rosenbrock21", FunctionCode::rosenbrock, {2, 1}, 901.0},
+    // Terms for the pairs (1, 2) and (2, 3): 100 + 0, then 100 + 1.
+    {"RosenbrockChainsPairs", FunctionCode::rosenbrock, {1, 2, 3}, 201.0},
     {"RosenbrockSingleCoordinate", FunctionCode::rosenbrock, {5}, 0.0},
     {"RastriginOrigin", FunctionCode::rastrigin, {0, 0}, 0.0},
     {"RastriginHalf", FunctionCode::rastrigin, {0.5F, 0}, 20.25},
@@ -176,13 +180,27 @@ TEST(Benchmarks, CodesOutsideTheTableFindNothing) {
     }
 }
 
+// The list shows the entries in this order; the label's caption is a text
+// of its own, misspelt for Griewank.
 TEST(Benchmarks, TableKeepsListOrderAndCaptions) {
-    const int codes[] = {0, 1, 2, 3, 6};
-    for (std::size_t k = 0; k < kBenchmarkFunctions.size(); ++k) {
-        EXPECT_EQ(static_cast<int>(kBenchmarkFunctions[k].code), codes[k]) << k;
+    struct Row {
+        int code;
+        const char* listEntry;
+        const char* caption;
+    };
+    const Row rows[] = {
+        {0, "Sphere", "Sphere"},
+        {1, "Rosenbrock", "Rosenbrock"},
+        {2, "Generalized Rastrigrin", "Generalized Rastrigrin"},
+        {3, "Generalized Griewank", "Generalized Greiwank"},
+        {6, "Shaffer F6", "Shaffer F6"},
+    };
+    ASSERT_EQ(kBenchmarkFunctions.size(), std::size(rows));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        EXPECT_EQ(static_cast<int>(kBenchmarkFunctions[k].code), rows[k].code) << "entry " << k;
+        EXPECT_EQ(kBenchmarkFunctions[k].listEntry, rows[k].listEntry) << "entry " << k;
+        EXPECT_EQ(kBenchmarkFunctions[k].caption, rows[k].caption) << "entry " << k;
     }
-    EXPECT_EQ(kBenchmarkFunctions[3].listEntry, "Generalized Griewank");
-    EXPECT_EQ(kBenchmarkFunctions[3].caption, "Generalized Greiwank");
 }
 
 }  // namespace

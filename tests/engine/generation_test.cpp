@@ -4,44 +4,23 @@
 
 #include <cmath>
 #include <cstdint>
-#include <ostream>
+#include <initializer_list>
 #include <span>
 #include <vector>
 
 #include "engine/benchmarks.h"
-#include "engine/dot_plotter.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "tests/engine/recording_plotter.h"
 #include "tests/engine/scripted_random.h"
 
 namespace corvane {
 namespace {
 
-enum class DotKind { erase, particle, neighbourhoodBest, globalBest };
-
-struct Dot {
-    DotKind kind;
-    float x;
-    float y;
-    bool operator==(const Dot&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Dot& dot) {
-    const char* names[] = {"erase", "particle", "neighbourhoodBest", "globalBest"};
-    return out << names[static_cast<int>(dot.kind)] << "(" << dot.x << ", " << dot.y << ")";
-}
-
-class RecordingPlotter : public DotPlotter {
-public:
-    void erase(float x, float y) override { dots.push_back({DotKind::erase, x, y}); }
-    void particle(float x, float y) override { dots.push_back({DotKind::particle, x, y}); }
-    void neighbourhoodBest(float x, float y) override {
-        dots.push_back({DotKind::neighbourhoodBest, x, y});
-    }
-    void globalBest(float x, float y) override { dots.push_back({DotKind::globalBest, x, y}); }
-
-    std::vector<Dot> dots;
-};
+using testing::Dot;
+using testing::DotKind;
+using testing::RecordingPlotter;
+using testing::ScriptedRandom;
 
 // A real generator whose clock seed is a fixed number, so whole runs repeat.
 class FixedSeedRandom : public RandomSource {
@@ -94,16 +73,36 @@ Swarm swarmOf(const SwarmParams& p, const std::vector<Particle>& particles) {
     return swarm;
 }
 
+// Exactly the draws of one generation of a two-coordinate swarm: three
+// per coordinate of every particle, the pattern repeated.
+ScriptedRandom oneGeneration(std::initializer_list<float> pattern, int popSize) {
+    return ScriptedRandom(testing::repeated(pattern, 3U * 2U * static_cast<std::size_t>(popSize)));
+}
+
 void expectRow(const float* actual, float x, float y, const char* what, int i) {
     EXPECT_FLOAT_EQ(actual[0], x) << what << " of particle " << i;
     EXPECT_FLOAT_EQ(actual[1], y) << what << " of particle " << i;
 }
 
 TEST(ScheduledWeight, FallsLinearlyFromEnteredWeightTo04) {
-    const SwarmParams p = params(1, 0, 10);
-    EXPECT_FLOAT_EQ(scheduledWeight(p, 0), 0.9F);
-    EXPECT_FLOAT_EQ(scheduledWeight(p, 5), 0.65F);
-    EXPECT_EQ(scheduledWeight(p, 10), 0.4F);
+    struct Row {
+        int maxIter;
+        int nIter;
+        float inertiaW;
+        float expected;
+    };
+    const Row rows[] = {
+        {10, 0, 0.9F, 0.9F}, {10, 1, 0.9F, 0.85F}, {10, 5, 0.9F, 0.65F}, {10, 10, 0.9F, 0.4F},
+        {1, 1, 0.9F, 0.4F},  {4, 2, 1.2F, 0.8F},   {10, 5, 0.2F, 0.3F},  // below 0.4 the weight
+                                                                         // rises towards it
+    };
+    for (const Row& row : rows) {
+        SwarmParams p = params(1, 0, row.maxIter);
+        p.inertiaW = row.inertiaW;
+        EXPECT_NEAR(scheduledWeight(p, row.nIter), row.expected, 1e-6)
+            << "maxIter " << row.maxIter << ", generation " << row.nIter << ", inertiaW "
+            << row.inertiaW;
+    }
 }
 
 // Generation 1, global: sphere scores 25, 2 and 4, so particle 2 leads and
@@ -117,7 +116,7 @@ TEST(Oneg, GlobalTopologyHandComputed) {
                                  {{1, 1}, {0.5F, 0}, {1, 1}, 0},
                                  {{2, 0}, {-1, 2}, {2, 0}, 0},
                              });
-    testing::ScriptedRandom random({0.9F, 0.5F, 0.25F});
+    ScriptedRandom random = oneGeneration({0.9F, 0.5F, 0.25F}, 3);
     RecordingPlotter plot;
 
     const GenerationSummary summary = oneg(p, swarm, random, plot, 1);
@@ -150,7 +149,7 @@ TEST(Oneg, LocalTopologyHandComputed) {
                                  {{5, 5}, {0, 0}, {5, 5}, 0.2},
                              });
     swarm.gBest = 2;
-    testing::ScriptedRandom random({0.9F, 0.5F, 0.25F});
+    ScriptedRandom random = oneGeneration({0.9F, 0.5F, 0.25F}, 4);
     RecordingPlotter plot;
 
     const GenerationSummary summary = oneg(p, swarm, random, plot, 2);
@@ -171,6 +170,7 @@ TEST(Oneg, LocalTopologyHandComputed) {
     EXPECT_EQ(plot.dots[5], (Dot{DotKind::neighbourhoodBest, 0, 0}));
     EXPECT_EQ(plot.dots[8], (Dot{DotKind::neighbourhoodBest, 0, 0}));
     EXPECT_EQ(plot.dots[11], (Dot{DotKind::neighbourhoodBest, 5, 5}));  // 4 leads 3, 4, 1
+    EXPECT_EQ(plot.dots[12], (Dot{DotKind::globalBest, 0, 0}));
 
     // The ring left behind is the last particle's.
     EXPECT_EQ(swarm.nbrRing(0), 3);
@@ -181,6 +181,39 @@ TEST(Oneg, LocalTopologyHandComputed) {
     EXPECT_EQ(summary.bestValue, 0.1);
 }
 
+// Three draws per coordinate, in coordinate order, however long the row:
+// coordinate d of a particle at rest at the origin, with its best at 1 in
+// every coordinate, takes r2 = d/1024 and r3 = d/4096 and moves by
+// 2 r2 + 2 r3 = 5d/2048, exactly.
+TEST(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
+    constexpr int kCoordinates = 600;
+    SwarmParams p = params(1, 0);
+    p.dimension = kCoordinates;
+    Swarm swarm;
+    swarm.allocate(1, kCoordinates);
+    std::vector<float> script;
+    for (int d = 1; d <= kCoordinates; ++d) {
+        swarm.pBest(1, d) = 1.0F;
+        script.insert(script.end(),
+                      {0.9F, static_cast<float>(d) / 1024.0F, static_cast<float>(d) / 4096.0F});
+    }
+    swarm.pBestVal(1) = -1.0;  // out of reach, so generation 2 keeps the bests
+    swarm.gBest = 1;
+    ScriptedRandom random(script);
+    RecordingPlotter plot;
+    oneg(p, swarm, random, plot, 2);
+
+    EXPECT_EQ(random.remaining(), 0U);
+    for (int d = 1; d <= kCoordinates; ++d) {
+        const float expected = static_cast<float>(5 * d) / 2048.0F;
+        ASSERT_EQ(swarm.vel(1, d), expected) << "coordinate " << d;
+        ASSERT_EQ(swarm.pos(1, d), expected) << "coordinate " << d;
+    }
+}
+
+// Particle 2 scores 5 against particle 1's 25 and leads, so particle 1's
+// neighbourhood-best dot shows particle 2 before its move and the global
+// best dot after it.
 TEST(Oneg, DrawsEraseParticleAndBestsInOrder) {
     struct Row {
         const char* what;
@@ -192,26 +225,27 @@ TEST(Oneg, DrawsEraseParticleAndBestsInOrder) {
     for (const Row& row : rows) {
         const SwarmParams p = params(2, row.gloLoc);
         Swarm swarm = swarmOf(p, {
-                                     {{1, 2}, {1, 1}, {1, 2}, 0},
                                      {{3, 4}, {-1, 0}, {3, 4}, 0},
+                                     {{1, 2}, {1, 1}, {1, 2}, 0},
                                  });
-        testing::ScriptedRandom random({0.0F});  // no pull: each particle drifts by w * vel
+        // No pull: each particle drifts by w * vel.
+        ScriptedRandom random = oneGeneration({0.0F}, 2);
         RecordingPlotter plot;
         oneg(p, swarm, random, plot, 1);
 
         const float w = scheduledWeight(p, 1);
-        std::vector<Dot> expected{{DotKind::erase, 1, 2}, {DotKind::particle, 1 + w, 2 + w}};
+        std::vector<Dot> expected{{DotKind::erase, 3, 4}, {DotKind::particle, 3 - w, 4}};
         if (row.neighbourhoodDots) {
-            expected.push_back({DotKind::neighbourhoodBest, 1 + w, 2 + w});  // 1 leads 2, 1, 2
+            expected.push_back({DotKind::neighbourhoodBest, 1, 2});
         }
-        expected.push_back({DotKind::erase, 3, 4});
-        expected.push_back({DotKind::particle, 3 - w, 4});
+        expected.push_back({DotKind::erase, 1, 2});
+        expected.push_back({DotKind::particle, 1 + w, 2 + w});
         if (row.neighbourhoodDots) {
             expected.push_back({DotKind::neighbourhoodBest, 1 + w, 2 + w});
         }
         expected.push_back({DotKind::globalBest, 1 + w, 2 + w});
         EXPECT_EQ(plot.dots, expected) << row.what;
-        EXPECT_EQ(swarm.lBest, 1) << row.what;
+        EXPECT_EQ(swarm.lBest, 2) << row.what;
     }
 }
 
@@ -269,7 +303,7 @@ TEST(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
                                  {{0, 0}, {0, 1}, {0, 0}, 0},
                                  {{2, 2}, {1, 1}, {2, 2}, 0},
                              });
-    testing::ScriptedRandom random({0.3F, 0.6F, 0.9F});
+    ScriptedRandom random = oneGeneration({0.3F, 0.6F, 0.9F}, 3);
     RecordingPlotter plot;
     oneg(p, swarm, random, plot, 1);
     ASSERT_EQ(plot.dots.size(), 3U * 3U + 1U);
@@ -294,7 +328,7 @@ TEST(Oneg, FirstGenerationBestIsLowestFitness) {
                                  {{0, 1}, {0, 0}, {0, 1}, 0},
                              });
     swarm.gBest = 5;  // left from an earlier run
-    testing::ScriptedRandom random({0.5F});
+    ScriptedRandom random = oneGeneration({0.5F}, 5);
     RecordingPlotter plot;
     const GenerationSummary summary = oneg(p, swarm, random, plot, 1);
     EXPECT_EQ(summary.bestIndex, 4);
@@ -317,7 +351,7 @@ TEST(Oneg, LaterGenerationsOnlyImproversTakeTheLead) {
                                  {{0, 2}, {0, 0}, {9, 9}, 4.0},  // scores 4: a tie keeps (9, 9)
                              });
     swarm.gBest = 1;
-    testing::ScriptedRandom random({0.5F});
+    ScriptedRandom random = oneGeneration({0.5F}, 5);
     RecordingPlotter plot;
     const GenerationSummary summary = oneg(p, swarm, random, plot, 2);
 
@@ -342,29 +376,49 @@ TEST(UpdateVelocity, ClampsStrictlyBeyondMaxV) {
     EXPECT_EQ(vel, after);
 }
 
+// The move uses the limited velocity. With w = 0.5 and the particle at its
+// own best, 24 halves to 12 and is cut to 10; -20 halves to exactly -10 and
+// stays.
+TEST(Oneg, MovesByTheLimitedVelocity) {
+    SwarmParams p = params(1, 0, 3);
+    p.inertiaW = 0.7F;
+    ASSERT_EQ(scheduledWeight(p, 2), 0.5F);
+    Swarm swarm = swarmOf(p, {{{0, 0}, {24, -20}, {0, 0}, 0.0}});
+    swarm.gBest = 1;
+    ScriptedRandom random = oneGeneration({0.9F, 0.5F, 0.25F}, 1);
+    RecordingPlotter plot;
+    oneg(p, swarm, random, plot, 2);
+    EXPECT_EQ(swarm.vel(1, 1), 10.0F);
+    EXPECT_EQ(swarm.vel(1, 2), -10.0F);
+    EXPECT_EQ(swarm.pos(1, 1), 10.0F);
+    EXPECT_EQ(swarm.pos(1, 2), -10.0F);
+}
+
 TEST(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
     struct Row {
         int maxIter;
         int nIter;
         double best;  // preset personal best; generation 1 scores 25 instead
+        double minError;
         bool terminated;
     };
     const Row rows[] = {
-        {1, 1, 25.0, true},
-        {5, 4, 1.0, false},
-        {5, 5, 1.0, true},
-        {5, 2, 0.00001, false},
-        {5, 2, std::nextafter(0.00001, 0.0), true},
+        {1, 1, 25.0, 0.00001, true},     {2, 1, 25.0, 0.00001, false},
+        {2, 1, 25.0, 25.0, false},       {2, 1, 25.0, std::nextafter(25.0, 26.0), true},
+        {5, 4, 1.0, 0.00001, false},     {5, 5, 1.0, 0.00001, true},
+        {5, 2, 0.00001, 0.00001, false}, {5, 2, std::nextafter(0.00001, 0.0), 0.00001, true},
     };
     for (const Row& row : rows) {
-        const SwarmParams p = params(1, 0, row.maxIter);
+        SwarmParams p = params(1, 0, row.maxIter);
+        p.minError = row.minError;
         Swarm swarm = swarmOf(p, {{{3, 4}, {0, 0}, {3, 4}, row.best}});
         swarm.gBest = 1;
-        testing::ScriptedRandom random({0.5F});
+        ScriptedRandom random = oneGeneration({0.5F}, 1);
         RecordingPlotter plot;
         const GenerationSummary summary = oneg(p, swarm, random, plot, row.nIter);
         EXPECT_EQ(summary.terminated, row.terminated)
-            << "maxIter " << row.maxIter << ", generation " << row.nIter << ", best " << row.best;
+            << "maxIter " << row.maxIter << ", generation " << row.nIter << ", best " << row.best
+            << ", minError " << row.minError;
         EXPECT_EQ(summary.bestValue, row.best);
     }
 }
@@ -383,27 +437,44 @@ std::vector<GenerationSummary> run(SwarmParams p, Swarm& swarm, RandomSource& ra
     return summaries;
 }
 
+// Everything the next generation reads, so two equal states go on equally.
+void expectSameState(const Swarm& a, const Swarm& b) {
+    ASSERT_EQ(a.popSize(), b.popSize());
+    ASSERT_EQ(a.dimension(), b.dimension());
+    EXPECT_EQ(a.gBest, b.gBest);
+    EXPECT_EQ(a.lBest, b.lBest);
+    for (int i = 1; i <= a.popSize(); ++i) {
+        EXPECT_EQ(a.fitness(i), b.fitness(i)) << "particle " << i;
+        EXPECT_EQ(a.pBestVal(i), b.pBestVal(i)) << "particle " << i;
+        for (int d = 1; d <= a.dimension(); ++d) {
+            EXPECT_EQ(a.pos(i, d), b.pos(i, d)) << "particle " << i << ", coordinate " << d;
+            EXPECT_EQ(a.vel(i, d), b.vel(i, d)) << "particle " << i << ", coordinate " << d;
+            EXPECT_EQ(a.pBest(i, d), b.pBest(i, d)) << "particle " << i << ", coordinate " << d;
+        }
+    }
+}
+
 TEST(Oneg, SameSeedGivesSameGenerations) {
     SwarmParams p = params(20, 2, 50);
     p.dimension = 5;
     p.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
     FixedSeedRandom first(2024);
     FixedSeedRandom second(2024);
+    FixedSeedRandom other(2025);
     Swarm a;
     Swarm b;
+    Swarm c;
     const auto summariesA = run(p, a, first, 50);
     const auto summariesB = run(p, b, second, 50);
+    run(p, c, other, 50);
     ASSERT_EQ(summariesA.size(), summariesB.size());
     for (std::size_t g = 0; g < summariesA.size(); ++g) {
         EXPECT_EQ(summariesA[g].bestIndex, summariesB[g].bestIndex) << "generation " << g + 1;
         EXPECT_EQ(summariesA[g].bestValue, summariesB[g].bestValue) << "generation " << g + 1;
     }
-    for (int i = 1; i <= 20; ++i) {
-        for (int d = 1; d <= 5; ++d) {
-            ASSERT_EQ(a.pos(i, d), b.pos(i, d));
-            ASSERT_EQ(a.vel(i, d), b.vel(i, d));
-        }
-    }
+    expectSameState(a, b);
+    // Another seed takes another path, so the equality above is not vacuous.
+    EXPECT_NE(a.pos(1, 1), c.pos(1, 1));
 }
 
 // With default parameters, both topologies bring the sphere below the error

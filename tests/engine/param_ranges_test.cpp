@@ -51,14 +51,22 @@ TEST(CheckRanges, AcceptsDefaultsAndEveryBoundary) {
         [](SwarmParams& p) { p.popSize = 32766; },
         [](SwarmParams& p) { p.dimension = 32766; },
         [](SwarmParams& p) { p.dimension = 1, p.funType = 6; },  // forced to 2
+        [](SwarmParams& p) { p.dimension = 5, p.funType = 6; },
+        [](SwarmParams& p) { p.dimension = 32767, p.funType = 6; },
+        [](SwarmParams& p) { p.inertiaW = 0.0F; },
         [](SwarmParams& p) { p.inertiaW = -3.0F; },
         [](SwarmParams& p) { p.maxV = 1e30F; },
         [](SwarmParams& p) { p.maxP = std::numeric_limits<float>::denorm_min(); },
+        [](SwarmParams& p) { p.maxV = static_cast<float>(1e30); },  // 1E+30 as typed
+        [](SwarmParams& p) { p.maxP = 1e30F; },
+        [](SwarmParams& p) { p.maxIter = 1; },
         [](SwarmParams& p) { p.maxIter = 32767; },
         [](SwarmParams& p) { p.minError = -1.0; },
+        [](SwarmParams& p) { p.minError = 0.0; },
         [](SwarmParams& p) { p.gloLoc = 40; },
         [](SwarmParams& p) { p.gloLoc = 41; },  // counts as 40
         [](SwarmParams& p) { p.popSize = 5, p.gloLoc = 5; },
+        [](SwarmParams& p) { p.popSize = 21, p.gloLoc = 21; },
         [](SwarmParams& p) { p.popSize = 1, p.gloLoc = 1; },
     };
     for (std::size_t k = 0; k < std::size(edits); ++k) {
@@ -105,10 +113,41 @@ TEST(CheckRanges, NamesTheFieldTheRuleAndTheValue) {
         {[](SwarmParams& p) { p.gloLoc = -1; }, ParamId::gloLoc,
          "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. "
          "Size (an odd size counts as the even number below it); it is -1."},
-        {[](SwarmParams& p) { p.gloLoc = 42; }, ParamId::gloLoc, ""},
+        {[](SwarmParams& p) { p.gloLoc = 42; }, ParamId::gloLoc,
+         "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. "
+         "Size (an odd size counts as the even number below it); it is 42."},
+        {[](SwarmParams& p) { p.popSize = -1; }, ParamId::popSize, ""},
+        {[](SwarmParams& p) { p.dimension = 0; }, ParamId::dimension, ""},
+        {[](SwarmParams& p) { p.dimension = 1, p.funType = 3; }, ParamId::dimension, ""},
+        {[inf](SwarmParams& p) { p.inertiaW = inf; }, ParamId::inertiaW, ""},
+        {[inf](SwarmParams& p) { p.inertiaW = -inf; }, ParamId::inertiaW, ""},
+        {[nan](SwarmParams& p) { p.maxV = nan; }, ParamId::maxV, ""},
+        {[inf](SwarmParams& p) { p.maxV = -inf; }, ParamId::maxV, ""},
+        {[](SwarmParams& p) { p.maxV = -0.0F; }, ParamId::maxV, ""},
+        {[](SwarmParams& p) { p.maxIter = -1; }, ParamId::maxIter, ""},
+        {[](SwarmParams& p) { p.maxP = 0.0F; }, ParamId::maxP, ""},
+        {[](SwarmParams& p) { p.maxP = -100.0F; }, ParamId::maxP, ""},
+        {[inf](SwarmParams& p) { p.maxP = inf; }, ParamId::maxP, ""},
+        {[](SwarmParams& p) { p.minError = std::numeric_limits<double>::quiet_NaN(); },
+         ParamId::minError, ""},
+        {[](SwarmParams& p) { p.minError = std::numeric_limits<double>::infinity(); },
+         ParamId::minError, ""},
+        {[](SwarmParams& p) { p.gloLoc = -32768; }, ParamId::gloLoc, ""},
         {[](SwarmParams& p) { p.popSize = 5, p.gloLoc = 6; }, ParamId::gloLoc, ""},
-        // The first rule broken is the one reported.
+        {[](SwarmParams& p) { p.popSize = 21, p.gloLoc = 22; }, ParamId::gloLoc, ""},
+        {[](SwarmParams& p) { p.popSize = 1, p.gloLoc = 2; }, ParamId::gloLoc, ""},
+        // The first rule broken, in the order of the fields, is the one reported.
+        {[](SwarmParams& p) { p.popSize = 0, p.dimension = 0, p.gloLoc = -1; }, ParamId::popSize,
+         ""},
+        {[nan](SwarmParams& p) { p.dimension = 1, p.inertiaW = nan; }, ParamId::dimension, ""},
+        {[inf](SwarmParams& p) { p.inertiaW = inf, p.maxV = 0.0F; }, ParamId::inertiaW, ""},
         {[](SwarmParams& p) { p.maxP = 0.0F, p.maxV = 0.0F, p.gloLoc = -1; }, ParamId::maxV, ""},
+        {[](SwarmParams& p) { p.maxIter = 0, p.maxP = 0.0F; }, ParamId::maxIter, ""},
+        {[nan](SwarmParams& p) { p.maxP = nan, p.minError = nan; }, ParamId::maxP, ""},
+        {[](SwarmParams& p) {
+             p.minError = std::numeric_limits<double>::infinity(), p.gloLoc = -1;
+         },
+         ParamId::minError, ""},
     };
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         SwarmParams p = defaults();
@@ -116,6 +155,9 @@ TEST(CheckRanges, NamesTheFieldTheRuleAndTheValue) {
         const auto violation = checkRanges(p);
         ASSERT_TRUE(violation.has_value()) << "case " << k;
         EXPECT_EQ(violation->param, rows[k].param) << "case " << k << ": " << violation->message;
+        const std::string label{paramLabel(violation->param)};
+        EXPECT_EQ(violation->message.rfind(label + " needs ", 0), 0U)
+            << "case " << k << ": " << violation->message;
         if (!rows[k].message.empty()) {
             EXPECT_EQ(violation->message, rows[k].message) << "case " << k;
         }

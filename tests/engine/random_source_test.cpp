@@ -1,5 +1,6 @@
 #include "engine/random_source.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -73,11 +74,21 @@ TEST(Xoshiro128Plus, ImmediateClockSeedsDiffer) {
 }
 
 TEST(RandomSource, DefaultFillTakesUniformDrawsInOrder) {
-    testing::ScriptedRandom random({0.25F, 0.5F, 0.75F});
-    std::vector<float> out(5);
+    testing::ScriptedRandom random({0.25F, 0.5F, 0.75F, 0.125F, 0.375F});
+    std::vector<float> out(4);
     random.fill(out);
-    EXPECT_EQ(out, (std::vector<float>{0.25F, 0.5F, 0.75F, 0.25F, 0.5F}));
+    EXPECT_EQ(out, (std::vector<float>{0.25F, 0.5F, 0.75F, 0.125F}));
+    EXPECT_EQ(random.uniform(), 0.375F);
     EXPECT_EQ(random.draws, 5U);
+}
+
+// The scripted source is sized to the draws a step should take; one more
+// is a fault in the step, not a value to make up.
+TEST(RandomSource, ScriptRunningDryFailsTheTest) {
+    testing::ScriptedRandom random({0.25F});
+    random.uniform();
+    EXPECT_NONFATAL_FAILURE(random.uniform(), "ran dry");
+    EXPECT_EQ(random.remaining(), 0U);
 }
 
 }  // namespace

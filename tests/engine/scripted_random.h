@@ -1,6 +1,9 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
+#include <initializer_list>
 #include <utility>
 #include <vector>
 
@@ -8,9 +11,26 @@
 
 namespace corvane::testing {
 
-// Returns the given draws in order, starting again from the first when they
-// run out, and counts what the engine asks of it. fill() is the base class's,
-// so it also checks that fill() hands out the same sequence as uniform().
+// A script of exactly count draws: the pattern again and again, the last
+// round cut short.
+inline std::vector<float> repeated(std::initializer_list<float> pattern, std::size_t count) {
+    std::vector<float> script;
+    script.reserve(count);
+    while (pattern.size() != 0 && script.size() < count) {
+        for (float r : pattern) {
+            if (script.size() == count) {
+                break;
+            }
+            script.push_back(r);
+        }
+    }
+    return script;
+}
+
+// Hands out exactly the given draws, in order, and counts what the engine
+// asks of it. A draw past the end fails the test rather than inventing a
+// value, so a script sized for the expected draws also catches extra ones.
+// fill() is the base class's, so fill() and uniform() share one sequence.
 class ScriptedRandom : public RandomSource {
 public:
     explicit ScriptedRandom(std::vector<float> script) : script_(std::move(script)) {}
@@ -21,10 +41,16 @@ public:
     }
 
     float uniform() override {
-        const float r = script_[draws % script_.size()];
-        ++draws;
-        return r;
+        if (draws >= script_.size()) {
+            ADD_FAILURE() << "the scripted sequence ran dry: draw " << draws + 1 << " of "
+                          << script_.size();
+            ++draws;
+            return 0.0F;
+        }
+        return script_[draws++];
     }
+
+    std::size_t remaining() const { return draws < script_.size() ? script_.size() - draws : 0; }
 
     std::size_t draws = 0;
     int seeds = 0;

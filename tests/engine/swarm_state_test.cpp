@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -80,12 +82,13 @@ TEST(Swarm, BytesCoverEveryArray) {
 
 TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
     // Per coordinate: position, speed, position sign, speed sign. A sign draw
-    // of exactly 0.5 keeps the sign.
+    // of exactly 0.5 keeps the sign; the next float up flips it.
+    constexpr float kAboveHalf = 0x1.000002p-1F;
     testing::ScriptedRandom random({
-        0.25F, 0.5F, 0.75F, 0.25F,   // particle 1, coordinate 1
-        0.5F, 0.125F, 0.5F, 0.875F,  // particle 1, coordinate 2
-        0.75F, 0.75F, 0.5F, 0.5F,    // particle 2, coordinate 1
-        0.0F, 0.375F, 0.1F, 0.9F,    // particle 2, coordinate 2
+        0.25F, 0.5F, kAboveHalf, 0.25F,  // particle 1, coordinate 1
+        0.5F, 0.125F, 0.5F, 0.875F,      // particle 1, coordinate 2
+        0.75F, 0.75F, 0.5F, 0.5F,        // particle 2, coordinate 1
+        0.0F, 0.375F, 0.1F, kAboveHalf,  // particle 2, coordinate 2
     });
     SwarmParams p = params(2, 2);
     Swarm swarm;
@@ -110,17 +113,29 @@ TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
     }
 }
 
+// The draws of a seeded generator, with particle 1 taking the largest draw
+// below 1 for every value: nothing lands beyond the limits.
 TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
-    Xoshiro128Plus random;
-    SwarmParams p = params(50, 10);
+    constexpr int kParticles = 50;
+    constexpr int kCoordinates = 10;
+    std::vector<float> script(4U * kParticles * kCoordinates);
+    Xoshiro128Plus(2024).fill(script);
+    std::fill_n(script.begin(), 4 * kCoordinates, 0x1.fffffep-1F);
+    testing::ScriptedRandom random(script);
+    SwarmParams p = params(kParticles, kCoordinates);
+    p.maxP = 3.7F;
+    p.maxV = 0.3F;
     Swarm swarm;
     initialise(p, swarm, random);
+
     int negativePositions = 0;
     int negativeSpeeds = 0;
-    for (int i = 1; i <= 50; ++i) {
-        for (int d = 1; d <= 10; ++d) {
-            ASSERT_LE(std::abs(swarm.pos(i, d)), 100.0F);
-            ASSERT_LE(std::abs(swarm.vel(i, d)), 10.0F);
+    for (int i = 1; i <= kParticles; ++i) {
+        for (int d = 1; d <= kCoordinates; ++d) {
+            ASSERT_LE(std::abs(swarm.pos(i, d)), p.maxP)
+                << "particle " << i << ", coordinate " << d;
+            ASSERT_LE(std::abs(swarm.vel(i, d)), p.maxV)
+                << "particle " << i << ", coordinate " << d;
             ASSERT_EQ(swarm.pBest(i, d), swarm.pos(i, d));
             negativePositions += swarm.pos(i, d) < 0.0F ? 1 : 0;
             negativeSpeeds += swarm.vel(i, d) < 0.0F ? 1 : 0;
@@ -128,7 +143,11 @@ TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
         EXPECT_EQ(swarm.fitness(i), 0.0);
         EXPECT_EQ(swarm.pBestVal(i), 0.0);
     }
-    // 500 fair sign draws each: far from all or none.
+    for (int d = 1; d <= kCoordinates; ++d) {
+        EXPECT_LT(swarm.pos(1, d), -3.6F) << "coordinate " << d;
+        EXPECT_LT(swarm.vel(1, d), -0.29F) << "coordinate " << d;
+    }
+    // 500 sign draws each: far from all or none.
     EXPECT_GT(negativePositions, 150);
     EXPECT_LT(negativePositions, 350);
     EXPECT_GT(negativeSpeeds, 150);
@@ -154,9 +173,10 @@ TEST(Initialise, NeighbourhoodSizeFromGloLoc) {
         int gloLoc;
         int nbrSize;
     };
-    const Row rows[] = {{0, 40}, {-3, 40}, {1, 0}, {2, 2}, {3, 2}, {7, 6}, {40, 40}};
-    testing::ScriptedRandom random({0.5F});
+    const Row rows[] = {{0, 40}, {-1, 40}, {-3, 40}, {1, 0},  {2, 2},
+                        {3, 2},  {4, 4},   {7, 6},   {40, 40}};
     for (const Row& row : rows) {
+        testing::ScriptedRandom random(testing::repeated({0.5F}, 4U * 40U * 2U));
         SwarmParams p = params(40, 2, row.gloLoc);
         Swarm swarm;
         initialise(p, swarm, random);
@@ -164,23 +184,30 @@ TEST(Initialise, NeighbourhoodSizeFromGloLoc) {
     }
 }
 
+// The two-dimensional function overrides the entered dimension in the
+// parameters themselves, so the results file reports 2; no other code does.
 TEST(Initialise, SchafferForcesTwoCoordinates) {
-    testing::ScriptedRandom random({0.5F});
-    SwarmParams p = params(3, 5, 0, 6);
-    Swarm swarm;
-    initialise(p, swarm, random);
-    EXPECT_EQ(p.dimension, 2);
-    EXPECT_EQ(swarm.dimension(), 2);
-    EXPECT_EQ(random.draws, 4U * 3U * 2U);
-
-    SwarmParams sphere = params(3, 5, 0, 0);
-    initialise(sphere, swarm, random);
-    EXPECT_EQ(sphere.dimension, 5);
-    EXPECT_EQ(swarm.dimension(), 5);
+    struct Row {
+        int funType;
+        int entered;
+        int dimension;
+    };
+    const Row rows[] = {{6, 5, 2}, {6, 1, 2}, {6, 2, 2}, {0, 5, 5}, {3, 3, 3}};
+    for (const Row& row : rows) {
+        const auto draws = 4U * 3U * static_cast<std::size_t>(row.dimension);
+        testing::ScriptedRandom random(testing::repeated({0.5F}, draws));
+        SwarmParams p = params(3, row.entered, 0, row.funType);
+        Swarm swarm;
+        initialise(p, swarm, random);
+        EXPECT_EQ(p.dimension, row.dimension) << "code " << row.funType << ", " << row.entered;
+        EXPECT_EQ(swarm.dimension(), row.dimension)
+            << "code " << row.funType << ", " << row.entered;
+        EXPECT_EQ(random.draws, draws) << "code " << row.funType << ", " << row.entered;
+    }
 }
 
 TEST(Initialise, KeepsBestIndexesAndClearsScores) {
-    testing::ScriptedRandom random({0.5F});
+    testing::ScriptedRandom random(testing::repeated({0.5F}, 2U * 4U * 4U * 2U));
     SwarmParams p = params(4, 2);
     Swarm swarm;
     initialise(p, swarm, random);
