@@ -1,1 +1,194 @@
 #include "control/field_parsing.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <string_view>
+#include <system_error>
+#include <variant>
+
+namespace corvane {
+
+namespace {
+
+using Target = std::variant<std::int16_t SwarmParams::*, float SwarmParams::*,
+                            double SwarmParams::*, std::string SwarmParams::*>;
+
+struct FieldRow {
+    Control field;
+    ParamId param;
+    Target target;
+};
+
+// Set Para.'s reading order: the first field that fails is the one reported.
+const std::array<FieldRow, 9> kFieldRows{{
+    {Control::PopSizeText, ParamId::popSize, &SwarmParams::popSize},
+    {Control::DimensionText, ParamId::dimension, &SwarmParams::dimension},
+    {Control::InertiaWText, ParamId::inertiaW, &SwarmParams::inertiaW},
+    {Control::MaxVText, ParamId::maxV, &SwarmParams::maxV},
+    {Control::MaxIterText, ParamId::maxIter, &SwarmParams::maxIter},
+    {Control::MaxPText, ParamId::maxP, &SwarmParams::maxP},
+    {Control::MinErrorText, ParamId::minError, &SwarmParams::minError},
+    {Control::GloLocText, ParamId::gloLoc, &SwarmParams::gloLoc},
+    {Control::OutFileText, ParamId::outFile, &SwarmParams::outFile},
+}};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+std::string_view trimBlanks(std::string_view text) {
+    constexpr std::string_view kBlanks = " \t";
+    const auto first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+}
+
+std::string_view digitRun(std::string_view text, std::size_t& pos) {
+    const std::size_t start = pos;
+    while (pos < text.size() && isDigit(text[pos])) {
+        ++pos;
+    }
+    return text.substr(start, pos - start);
+}
+
+bool skipSign(std::string_view text, std::size_t& pos) {
+    const bool signed_ = pos < text.size() && (text[pos] == '+' || text[pos] == '-');
+    pos += signed_ ? 1 : 0;
+    return signed_;
+}
+
+// from_chars takes a minus but not a plus, which only pasting can bring.
+std::string_view withoutPlus(std::string_view number) {
+    return !number.empty() && number.front() == '+' ? number.substr(1) : number;
+}
+
+std::optional<std::int16_t> toInt16(std::string_view text) {
+    text = trimBlanks(text);
+    std::size_t pos = 0;
+    skipSign(text, pos);
+    if (digitRun(text, pos).empty() || pos != text.size()) {
+        return std::nullopt;
+    }
+    const std::string_view number = withoutPlus(text);
+    int value = 0;
+    const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (ec != std::errc{} || value < std::numeric_limits<std::int16_t>::min() ||
+        value > std::numeric_limits<std::int16_t>::max()) {
+        return std::nullopt;
+    }
+    return static_cast<std::int16_t>(value);
+}
+
+struct RealText {
+    std::string_view number;  // what from_chars reads
+    long order = 0;           // decimal exponent of the leading non-zero digit
+};
+
+// [sign] digits [. digits] [e [sign] digits], at least one mantissa digit.
+std::optional<RealText> scanReal(std::string_view text) {
+    std::size_t pos = 0;
+    skipSign(text, pos);
+    const std::string_view whole = digitRun(text, pos);
+    std::string_view fraction;
+    if (pos < text.size() && text[pos] == '.') {
+        ++pos;
+        fraction = digitRun(text, pos);
+    }
+    if (whole.empty() && fraction.empty()) {
+        return std::nullopt;
+    }
+    long exponent = 0;
+    if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
+        ++pos;
+        const bool negative = pos < text.size() && text[pos] == '-';
+        skipSign(text, pos);
+        const std::string_view digits = digitRun(text, pos);
+        if (digits.empty()) {
+            return std::nullopt;
+        }
+        // Saturating: only the sign of the order matters once it is this far out.
+        for (const char c : digits) {
+            exponent = std::min(exponent * 10 + (c - '0'), 1'000'000L);
+        }
+        exponent = negative ? -exponent : exponent;
+    }
+    if (pos != text.size()) {
+        return std::nullopt;
+    }
+    const auto lead = whole.find_first_not_of('0');
+    const long order =
+        lead != std::string_view::npos
+            ? exponent + static_cast<long>(whole.size() - lead) - 1
+            : exponent -
+                  static_cast<long>(std::min(fraction.find_first_not_of('0'), fraction.size())) - 1;
+    return RealText{withoutPlus(text), order};
+}
+
+template <typename Real>
+std::optional<Real> toReal(std::string_view text) {
+    const std::optional<RealText> real = scanReal(trimBlanks(text));
+    if (!real) {
+        return std::nullopt;
+    }
+    const char* first = real->number.data();
+    const char* last = first + real->number.size();
+    Real value{};
+    const auto [end, ec] = std::from_chars(first, last, value);
+    if (ec == std::errc::result_out_of_range && real->order < 0) {
+        // Too small to hold rounds to zero, as any typed value is rounded.
+        return real->number.front() == '-' ? -Real{0} : Real{0};
+    }
+    if (ec != std::errc{} || end != last) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+template <typename T>
+bool assign(T& out, std::optional<T> value) {
+    if (value) {
+        out = *value;
+    }
+    return value.has_value();
+}
+
+bool convertInto(std::int16_t& out, std::string_view text) { return assign(out, toInt16(text)); }
+bool convertInto(float& out, std::string_view text) { return assign(out, toReal<float>(text)); }
+bool convertInto(double& out, std::string_view text) { return assign(out, toReal<double>(text)); }
+bool convertInto(std::string& out, std::string_view text) {
+    out = text;
+    return true;
+}
+
+std::string refusal(ParamId param, std::string_view text) {
+    std::string message(paramLabel(param));
+    message.append(" needs ").append(paramRequirement(param));
+    message.append("; \"").append(text).append("\" is not one.");
+    return message;
+}
+
+}  // namespace
+
+ParsedFields parseFields(const ControlPanel& panel, const SwarmParams& current) {
+    SwarmParams params = current;
+    for (const FieldRow& row : kFieldRows) {
+        const std::string text = panel.fieldText(row.field);
+        const bool converted =
+            std::visit([&](auto member) { return convertInto(params.*member, text); }, row.target);
+        if (!converted) {
+            return {std::nullopt, FieldError{row.field, refusal(row.param, text)}};
+        }
+    }
+    return {params, std::nullopt};
+}
+
+Control fieldOf(ParamId param) {
+    const auto row = std::find_if(kFieldRows.begin(), kFieldRows.end(),
+                                  [param](const FieldRow& r) { return r.param == param; });
+    return row->field;
+}
+
+}  // namespace corvane

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "control/control_panel.h"
+#include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
 
 namespace corvane {
@@ -24,5 +25,9 @@ struct ParsedFields {
 // copied from current, the rest comes from the fields. No locale: the key
 // filters only let '.' through.
 ParsedFields parseFields(const ControlPanel& panel, const SwarmParams& current);
+
+// The entry field a parameter is typed into, so a range message can put
+// the focus where the fault is.
+Control fieldOf(ParamId param);
 
 }  // namespace corvane

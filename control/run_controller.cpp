@@ -1,1 +1,172 @@
 #include "control/run_controller.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+
+#include "control/control_panel.h"
+#include "control/field_parsing.h"
+#include "engine/benchmarks.h"
+#include "engine/generation.h"
+#include "engine/param_ranges.h"
+#include "engine/random_source.h"
+#include "engine/swarm_state.h"
+#include "output/number_format.h"
+#include "output/results_file.h"
+#include "output/swarm_plot.h"
+#include "output/system_formats.h"
+
+namespace corvane {
+
+namespace {
+
+// The events that switch the controls; the load set is the window's design.
+enum class Column : std::size_t { accepted, run, pauseContinue, stop, tickEnd, count };
+
+enum class Cell { off, on, unchanged };
+
+struct ControlRow {
+    std::span<const Control> controls;
+    std::array<Cell, static_cast<std::size_t>(Column::count)> cells;
+};
+
+constexpr Control kSetPara[]{Control::cmdStart};
+constexpr Control kRun[]{Control::cmdSwarm};
+constexpr Control kPause[]{Control::cmdPause};
+constexpr Control kStop[]{Control::cmdStop};
+constexpr Control kExit[]{Control::cmdExit};
+constexpr Control kAbout[]{Control::cmdHelp};
+constexpr Control kFields[]{
+    Control::PopSizeText, Control::DimensionText, Control::GloLocText,  Control::MinErrorText,
+    Control::MaxVText,    Control::MaxPText,      Control::MaxIterText, Control::InertiaWText,
+    Control::OutFileText, Control::List_fun,
+};
+
+constexpr Cell on = Cell::on;
+constexpr Cell off = Cell::off;
+constexpr Cell keep = Cell::unchanged;
+
+// Set Para. is accepted only when idle, where Pause is off and Exit and
+// About are on, so leaving them unchanged keeps them so. Stop leaves its
+// own button on; only the end of a run turns it off.
+constexpr std::array<ControlRow, 7> kControlSets{{
+    // columns: Set Para. accepted, Run, Pause or Continue, Stop, tick ending a run
+    {kSetPara, {{off, off, off, on, on}}},
+    {kRun, {{on, off, off, off, off}}},
+    {kPause, {{keep, on, on, off, off}}},
+    {kStop, {{on, on, on, on, off}}},
+    {kExit, {{keep, off, off, on, on}}},
+    {kAbout, {{keep, off, on, on, on}}},
+    {kFields, {{off, off, off, on, on}}},
+}};
+
+void applyColumn(ControlPanel& panel, Column column) {
+    for (const ControlRow& row : kControlSets) {
+        const Cell cell = row.cells[static_cast<std::size_t>(column)];
+        if (cell == Cell::unchanged) {
+            continue;
+        }
+        for (const Control control : row.controls) {
+            panel.setEnabled(control, cell == Cell::on);
+        }
+    }
+}
+
+constexpr int kTickMilliseconds = 50;
+
+}  // namespace
+
+RunController::RunController(ControlPanel& panel, RunRecords records, RandomSource& random,
+                             SwarmPlot& plot, const SystemFormats& formats)
+    : panel_(panel), records_(records), random_(random), plot_(plot), formats_(formats) {}
+
+void RunController::onLoad() {
+    panel_.setTimerInterval(kTickMilliseconds);
+    records_.params.funType = static_cast<std::int16_t>(FunctionCode::none);
+}
+
+void RunController::onSetPara() {
+    const ParsedFields parsed = parseFields(panel_, records_.params);
+    if (parsed.error) {
+        panel_.showMessage(parsed.error->message);
+        panel_.focusField(parsed.error->field);
+        return;
+    }
+    if (parsed.params->funType == static_cast<std::int16_t>(FunctionCode::none)) {
+        records_.params = *parsed.params;
+        panel_.showMessage("Please select a function!");
+        return;
+    }
+    if (const auto violation = checkRanges(*parsed.params)) {
+        panel_.showMessage(violation->message);
+        panel_.focusField(fieldOf(violation->param));
+        return;
+    }
+    records_.params = *parsed.params;
+    records_.flags = RunFlags{.stopFlag = 0, .runFlag = 1, .pauseFlag = 0, .iterCount = 1};
+    applyColumn(panel_, Column::accepted);
+    // Pause then Stop would otherwise leave "Continue..." on the next run's button.
+    panel_.setPauseCaption("Pause");
+}
+
+void RunController::onRun() {
+    applyColumn(panel_, Column::run);
+    initialise(records_.params, records_.swarm, random_);
+    plot_.setScale(records_.params.maxP);
+    plot_.clear();
+    plot_.present();
+    panel_.setTimerEnabled(true);
+}
+
+void RunController::onPauseContinue() {
+    RunFlags& flags = records_.flags;
+    const bool continuing = flags.pauseFlag != 0;
+    flags.pauseFlag = continuing ? 0 : 1;
+    flags.runFlag = continuing ? 1 : 0;
+    panel_.setTimerEnabled(continuing);
+    panel_.setPauseCaption(continuing ? "Pause" : "Continue...");
+    applyColumn(panel_, Column::pauseContinue);
+}
+
+void RunController::onStop() {
+    records_.flags.stopFlag = 1;
+    records_.flags.runFlag = 0;
+    panel_.setTimerEnabled(false);
+    applyColumn(panel_, Column::stop);
+}
+
+void RunController::onExit() { panel_.endProgram(); }
+
+void RunController::onAbout() { panel_.showAbout(); }
+
+void RunController::onTick() {
+    RunFlags& flags = records_.flags;
+    panel_.setTimerEnabled(false);
+    const GenerationSummary summary =
+        oneg(records_.params, records_.swarm, random_, plot_, flags.iterCount);
+    plot_.present();
+    std::optional<std::string> writeError;
+    if (summary.terminated) {
+        writeError = appendReport(records_.params, records_.swarm, flags.iterCount, formats_);
+        flags.stopFlag = 1;
+    }
+    panel_.setDisplay(Display::Label_gen, std::to_string(flags.iterCount));
+    panel_.setDisplay(Display::Label_bfit,
+                      formatGeneral(summary.bestValue, formats_.decimalSeparator()));
+    panel_.setDisplay(Display::Label_binx, std::to_string(summary.bestIndex));
+    flags.iterCount += 1;
+    if (flags.stopFlag == 1) {
+        applyColumn(panel_, Column::tickEnd);
+        flags.runFlag = 0;
+    }
+    if (writeError) {
+        // Shown over the finished run's labels and idle controls.
+        panel_.showMessage(*writeError);
+    }
+    if (flags.runFlag == 1) {
+        panel_.setTimerEnabled(true);
+    }
+}
+
+}  // namespace corvane
