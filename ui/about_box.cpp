@@ -9,6 +9,8 @@ QString programName() { return QStringLiteral("Corvane"); }
 
 QString programVersion() { return QStringLiteral(CORVANE_VERSION); }
 
+QString applicationId() { return QStringLiteral("org.corvane.Corvane"); }
+
 QString aboutText() {
     return QStringLiteral(
                "%1 %2\n\n"

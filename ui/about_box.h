@@ -9,6 +9,9 @@ namespace corvane {
 // The program's name: the window caption and every message box's title.
 QString programName();
 QString programVersion();
+// The reverse-DNS id that the desktop entry, the icon and the metainfo are
+// installed under.
+QString applicationId();
 
 QString aboutText();
 

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 
 #include "engine/benchmarks.h"
 #include "ui/about_box.h"
+#include "ui/display_label.h"
 
 namespace corvane {
 
@@ -45,7 +47,8 @@ void paintBackground(QWidget& widget, Background background) {
 QWidget* makeWidget(const ItemRow& row, QWidget& window) {
     switch (row.kind) {
         case Kind::label: {
-            auto* label = new QLabel(qs(row.text), &window);
+            auto* label = isDisplay(row) ? new DisplayLabel(accessibleNameOf(row.item), &window)
+                                         : new QLabel(qs(row.text), &window);
             label->setAlignment(row.alignment);
             label->setWordWrap(true);
             label->setForegroundRole(QPalette::ButtonText);
@@ -74,6 +77,8 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
         }
         case Kind::button: {
             auto* button = new QPushButton(qs(row.text), &window);
+            // No button is a default one; Enter on the focused button is the
+            // window's to handle.
             button->setAutoDefault(false);
             return button;
         }
@@ -88,6 +93,11 @@ ItemWidgets buildControls(QWidget& window) {
         widget->setObjectName(qs(row.name));
         widget->setGeometry(pixelRect(row.twips));
         widget->setToolTip(qs(row.tooltip));
+        widget->setAccessibleDescription(qs(row.tooltip));
+        // A display names itself, with its value.
+        if (const QString name = accessibleNameOf(row.item); !name.isEmpty() && !isDisplay(row)) {
+            widget->setAccessibleName(name);
+        }
         widget->setEnabled(row.enabledAtLoad);
         widgets[static_cast<std::size_t>(row.item)] = widget;
     }
@@ -170,7 +180,7 @@ void FrmSwarm::connectHandlers() {
     connect(&timer_, &QTimer::timeout, this, [this] { controller_.onTick(); });
 
     auto* list = widgetAs<QListWidget>(Item::List_fun);
-    auto* display = widgetAs<QLabel>(Item::Label_fun);
+    auto* display = widgetAs<DisplayLabel>(Item::Label_fun);
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list, display] {
         const QModelIndexList rows = list->selectionModel()->selectedRows();
         if (!rows.isEmpty()) {
@@ -184,6 +194,19 @@ bool FrmSwarm::focusNextPrevChild(bool next) {
         return true;
     }
     return QWidget::focusNextPrevChild(next);
+}
+
+void FrmSwarm::keyPressEvent(QKeyEvent* event) {
+    // A button that is no default button lets Enter pass to the window;
+    // here it presses the focused button, as Space does.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* button = qobject_cast<QPushButton*>(focusWidget());
+        if (button != nullptr && button->isEnabled()) {
+            button->click();
+            return;
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void FrmSwarm::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,8 @@
 // widgets as a ControlPanel; PlotWidgetSurface gives SwarmPlot picSwarm1 as
 // a PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
 // keeps the focus in an empty field, and the list's choice sets funType.
+// The four displays are DisplayLabels, heard by screen readers with their
+// values at most once a second; Enter on a focused button is the window's.
 // One generation: Timer1 fires, RunController::onTick stops it, oneg scores
 // and moves the swarm and draws each dot through SwarmPlot into the plot's
 // backing image, the controller presents the plot (one repaint), writes the
@@ -49,6 +51,7 @@ public:
 
 protected:
     bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:

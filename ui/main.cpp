@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QIcon>
 
 #include "ui/about_box.h"
 #include "ui/frm_swarm.h"
@@ -7,6 +8,10 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(corvane::programName());
     QApplication::setApplicationVersion(corvane::programVersion());
+    // The desktop matches the window to its entry by this id, and Wayland
+    // finds the window's icon through the entry.
+    QGuiApplication::setDesktopFileName(corvane::applicationId());
+    QApplication::setWindowIcon(QIcon::fromTheme(corvane::applicationId()));
 
     corvane::FrmSwarm window([] { QApplication::quit(); });
     window.show();

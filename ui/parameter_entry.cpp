@@ -1,11 +1,13 @@
 #include "ui/parameter_entry.h"
 
 #include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
+
+#include <algorithm>
 
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
+#include "ui/display_label.h"
 
 namespace corvane {
 
@@ -21,7 +23,8 @@ bool isDigit(std::int16_t code) { return code >= '0' && code <= '9'; }
 // Windows, which types characters.
 bool isShortcut(const QKeyEvent& event) {
     const Qt::KeyboardModifiers mods = event.modifiers();
-    return (mods & (Qt::ControlModifier | Qt::MetaModifier)) && !(mods & Qt::AltModifier);
+    return mods.testAnyFlags(Qt::ControlModifier | Qt::MetaModifier) &&
+           !mods.testFlag(Qt::AltModifier);
 }
 
 }  // namespace
@@ -45,13 +48,10 @@ bool admitsKey(KeyFilter filter, const QKeyEvent& event) {
     if (isShortcut(event)) {
         return true;
     }
-    for (const QChar unit : event.text()) {
+    return std::ranges::all_of(event.text(), [filter](QChar unit) {
         const auto code = static_cast<std::int16_t>(unit.unicode());
-        if (code != kDelete && !passes(filter, code)) {
-            return false;
-        }
-    }
-    return true;
+        return code == kDelete || passes(filter, code);
+    });
 }
 
 std::optional<QString> arrowText(int key) {
@@ -71,14 +71,14 @@ const BenchmarkFunction* functionAtPosition(int position) {
     return &kBenchmarkFunctions[static_cast<std::size_t>(position)];
 }
 
-void chooseFunction(int position, SwarmParams& params, QLabel& display) {
+void chooseFunction(int position, SwarmParams& params, DisplayLabel& display) {
     const BenchmarkFunction* function = functionAtPosition(position);
     if (function == nullptr) {
         return;
     }
     params.funType = static_cast<std::int16_t>(function->code);
-    display.setText(QString::fromUtf8(function->caption.data(),
-                                      static_cast<qsizetype>(function->caption.size())));
+    display.showValue(QString::fromUtf8(function->caption.data(),
+                                        static_cast<qsizetype>(function->caption.size())));
 }
 
 void ParameterEntry::attach(QLineEdit& field, const FieldRule& rule) {

@@ -12,11 +12,11 @@
 #include "control/control_panel.h"
 
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 
 namespace corvane {
 
+class DisplayLabel;
 struct BenchmarkFunction;
 struct SwarmParams;
 
@@ -60,7 +60,7 @@ const BenchmarkFunction* functionAtPosition(int position);
 
 // The list's choice: the function code into params and the caption into
 // the display label, both by position.
-void chooseFunction(int position, SwarmParams& params, QLabel& display);
+void chooseFunction(int position, SwarmParams& params, DisplayLabel& display);
 
 // Filters the keys of the entry fields it is attached to.
 class ParameterEntry final : public QObject {

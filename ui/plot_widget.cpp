@@ -1,5 +1,6 @@
 #include "ui/plot_widget.h"
 
+#include <QAccessibleWidget>
 #include <QPaintEvent>
 #include <QPainter>
 
@@ -10,8 +11,24 @@
 
 namespace corvane {
 
+namespace {
+
+// Screen readers hear the plot as a picture, not as an empty frame.
+QAccessibleInterface* accessiblePlot(const QString& /*className*/, QObject* object) {
+    if (auto* plot = dynamic_cast<PlotWidget*>(object)) {
+        return new QAccessibleWidget(plot, QAccessible::Graphic);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 PlotWidget::PlotWidget(QWidget* parent)
     : QFrame(parent), background_(palette().color(QPalette::Button)) {
+    [[maybe_unused]] static const bool factoryInstalled = [] {
+        QAccessible::installFactory(accessiblePlot);
+        return true;
+    }();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
     setLineWidth(2);
     setFocusPolicy(Qt::StrongFocus);

@@ -19,6 +19,8 @@ public:
     // A square dot of dotSize logical pixels centred on (x, y), clipped to the image.
     void drawDot(int x, int y, QRgb colour);
     QColor background() const { return background_; }
+    // In device pixels: the inner area at the screen's pixel ratio.
+    QSize backingSize() const { return image_.size(); }
 
     static constexpr int kDotSize = 3;
 

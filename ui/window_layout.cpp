@@ -27,6 +27,25 @@ constexpr bool rowsInItemOrder() {
     return true;
 }
 static_assert(rowsInItemOrder(), "rowOf indexes the layout by Item");
+
+constexpr bool namedByItsLabel(const ItemRow& row) {
+    return row.accessibleName.empty() &&
+           (row.kind == Kind::textField || row.kind == Kind::listBox || isDisplay(row));
+}
+
+// Every control that takes its name from the row before it has a captioned
+// label there.
+constexpr bool namingLabelsInPlace() {
+    for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
+        if (namedByItsLabel(kWindowLayout[i]) &&
+            (i == 0 || kWindowLayout[i - 1].kind != Kind::label ||
+             kWindowLayout[i - 1].text.empty())) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(namingLabelsInPlace(), "a field, the list or a display follows its label");
 static_assert(static_cast<std::size_t>(Control::List_fun) + 1 == kControlItems.size(),
               "one item per Control, in the same order");
 
@@ -83,6 +102,18 @@ Item itemOf(Display display) {
             return Item::Label_bfit;
     }
     return Item::Label_gen;
+}
+
+QString accessibleNameOf(Item item) {
+    const ItemRow& row = rowOf(item);
+    if (!row.accessibleName.empty()) {
+        return qs(row.accessibleName);
+    }
+    if (namedByItsLabel(row)) {
+        // Label1's leading blanks only push its words onto the second line.
+        return qs(kWindowLayout[static_cast<std::size_t>(item) - 1].text).simplified();
+    }
+    return {};
 }
 
 int twipsToPixels(int twips) {

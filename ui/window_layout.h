@@ -83,6 +83,8 @@ struct ItemRow {
     Qt::Alignment alignment;
     bool enabledAtLoad;
     Background background;
+    // For assistive technology, where no caption names the control.
+    std::string_view accessibleName{};
 };
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -144,7 +146,7 @@ inline constexpr std::array<ItemRow, kItemCount> kWindowLayout{{
     {Item::List_fun, "List_fun", Kind::listBox, {5280, 1080, 2895, 816},
      "", "", kLeft, true, Background::none},
     {Item::picSwarm1, "picSwarm1", Kind::picture, {120, 1680, 5055, 4695},
-     "", "Initialization", kLeft, true, Background::buttonFace},
+     "", "Initialization", kLeft, true, Background::buttonFace, "Swarm plot"},
     {Item::Label14, "Label14", Kind::label, {5520, 2760, 1155, 255},
      "Function Type:", "", kLabelAlign, true, Background::inactiveBorder},
     {Item::Label_fun, "Label_fun", Kind::label, {5760, 3120, 2385, 300},
@@ -185,6 +187,17 @@ inline constexpr std::array<Item, 17> kTabOrder{
 };
 
 constexpr const ItemRow& rowOf(Item item) { return kWindowLayout[static_cast<std::size_t>(item)]; }
+
+// A label without a caption of its own shows a value: the function, the
+// generation, the best particle and its fitness.
+constexpr bool isDisplay(const ItemRow& row) { return row.kind == Kind::label && row.text.empty(); }
+
+// What assistive technology calls a control: its row's accessibleName, or
+// else, for a field, the list or a display, the caption of the label just
+// before it in the table, the one beside it in the window. Empty for buttons
+// and plain labels: Qt names them by their caption and follows it when it
+// changes (Pause becomes Continue...).
+QString accessibleNameOf(Item item);
 
 Item itemOf(Control control);
 Item itemOf(Display display);

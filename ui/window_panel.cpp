@@ -1,12 +1,12 @@
 #include "ui/window_panel.h"
 
-#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 
 #include "ui/about_box.h"
+#include "ui/display_label.h"
 
 namespace corvane {
 
@@ -41,8 +41,8 @@ void WindowPanel::setPauseCaption(std::string_view caption) {
 }
 
 void WindowPanel::setDisplay(Display label, std::string_view text) {
-    if (auto* display = qobject_cast<QLabel*>(widget(itemOf(label)))) {
-        display->setText(qs(text));
+    if (auto* display = dynamic_cast<DisplayLabel*>(widget(itemOf(label)))) {
+        display->showValue(qs(text));
     }
 }
 

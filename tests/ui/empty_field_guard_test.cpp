@@ -22,7 +22,7 @@ protected:
         list->setCurrentRow(0);
     }
 
-    void expectWarning(const ModalCloser& closer, const char* message) {
+    static void expectWarning(const ModalCloser& closer, const char* message) {
         ASSERT_EQ(closer.seen().size(), 1U);
         const testing::ModalSeen& box = closer.seen().front();
         EXPECT_EQ(box.objectName, QStringLiteral("MessageBox"));

@@ -75,7 +75,7 @@ protected:
         return window_->widgetAs<T>(item);
     }
     QLineEdit* field(Item item) { return get<QLineEdit>(item); }
-    QString focusName() const {
+    static QString focusName() {
         const QWidget* focused = QApplication::focusWidget();
         return focused != nullptr ? focused->objectName() : QStringLiteral("(none)");
     }

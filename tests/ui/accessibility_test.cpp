@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <map>
+
+#include "tests/ui/window_fixture.h"
+#include "ui/about_box.h"
+#include "ui/display_label.h"
+
+namespace corvane {
+namespace {
+
+class Accessibility : public testing::WindowTest {
+protected:
+    // The window's accessible children, by the control each one stands for.
+    std::map<Item, QAccessibleInterface*> accessibleChildren() {
+        std::map<Item, QAccessibleInterface*> found;
+        QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window());
+        EXPECT_NE(root, nullptr);
+        if (root == nullptr) {
+            return found;
+        }
+        for (int i = 0; i < root->childCount(); ++i) {
+            QAccessibleInterface* child = root->child(i);
+            for (const ItemRow& row : kWindowLayout) {
+                if (child != nullptr && child->object() == widget(row.item)) {
+                    found[row.item] = child;
+                }
+            }
+        }
+        return found;
+    }
+
+    static QString name(QAccessibleInterface* iface) { return iface->text(QAccessible::Name); }
+};
+
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+TEST_F(Accessibility, EveryControlIsInTheTreeWithItsNameRoleAndDescription) {
+    struct Row {
+        Item item;
+        QAccessible::Role role;
+        const char* name;
+    };
+    const Row rows[] = {
+        {Item::PopSizeText, QAccessible::EditableText, "Popu. Size"},
+        {Item::DimensionText, QAccessible::EditableText, "Dimension"},
+        {Item::GloLocText, QAccessible::EditableText, "Glo/Loc"},
+        {Item::MinErrorText, QAccessible::EditableText, "Min Error"},
+        {Item::MaxVText, QAccessible::EditableText, "Max. Vel."},
+        {Item::MaxPText, QAccessible::EditableText, "Max. Pos."},
+        {Item::MaxIterText, QAccessible::EditableText, "Max. No. Iter"},
+        {Item::InertiaWText, QAccessible::EditableText, "Inertia Wei."},
+        {Item::OutFileText, QAccessible::EditableText, "Output File"},
+        {Item::List_fun, QAccessible::List, "Fun. Type"},
+        {Item::picSwarm1, QAccessible::Graphic, "Swarm plot"},
+        {Item::Label_fun, QAccessible::StaticText, "Function Type:"},
+        {Item::Label_gen, QAccessible::StaticText, "Generation:"},
+        {Item::Label_binx, QAccessible::StaticText, "Best Particle:"},
+        {Item::Label_bfit, QAccessible::StaticText, "Best Fitness:"},
+        {Item::Label10, QAccessible::StaticText, "Generation:"},
+        {Item::Label9, QAccessible::StaticText, "Fun. Type"},
+        {Item::cmdStart, QAccessible::PushButton, "Set Para."},
+        {Item::cmdSwarm, QAccessible::PushButton, "Run"},
+        {Item::cmdPause, QAccessible::PushButton, "Pause"},
+        {Item::cmdStop, QAccessible::PushButton, "Stop"},
+        {Item::cmdExit, QAccessible::PushButton, "Exit"},
+        {Item::cmdHelp, QAccessible::PushButton, "About"},
+    };
+    const std::map<Item, QAccessibleInterface*> children = accessibleChildren();
+    EXPECT_EQ(children.size(), kItemCount);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(rowOf(row.item).name));
+        const auto found = children.find(row.item);
+        ASSERT_NE(found, children.end());
+        EXPECT_EQ(found->second->role(), row.role);
+        EXPECT_EQ(name(found->second), QString::fromLatin1(row.name));
+    }
+    for (const auto& [item, iface] : children) {
+        SCOPED_TRACE(std::string(rowOf(item).name));
+        EXPECT_FALSE(name(iface).trimmed().isEmpty());
+        EXPECT_EQ(iface->text(QAccessible::Description), qs(rowOf(item).tooltip));
+    }
+}
+
+TEST_F(Accessibility, ListEntriesAreHeardByTheirText) {
+    auto* list = get<QListWidget>(Item::List_fun);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);
+    ASSERT_NE(iface, nullptr);
+    QStringList heard;
+    for (int i = 0; i < iface->childCount(); ++i) {
+        heard << name(iface->child(i));
+    }
+    for (int row = 0; row < list->count(); ++row) {
+        EXPECT_TRUE(heard.contains(list->item(row)->text()))
+            << list->item(row)->text().toStdString();
+    }
+}
+
+TEST_F(Accessibility, ButtonsAreHeardByTheCaptionTheyShowNow) {
+    get<QPushButton>(Item::cmdPause)->setText(QStringLiteral("Continue..."));
+    EXPECT_EQ(name(QAccessible::queryAccessibleInterface(widget(Item::cmdPause))),
+              QStringLiteral("Continue..."));
+}
+
+TEST_F(Accessibility, TheFunctionDisplayIsHeardWithTheChoice) {
+    auto* list = get<QListWidget>(Item::List_fun);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(3)).center());
+    EXPECT_EQ(name(QAccessible::queryAccessibleInterface(widget(Item::Label_fun))),
+              QStringLiteral("Function Type: Generalized Greiwank"));
+}
+
+// A display held back from announcing shows every value but is heard with
+// the first at once and with the last a second later, not with the ones
+// between.
+TEST(DisplayLabel, AnnouncesAtOnceThenTheLatestValueOnceASecond) {
+    DisplayLabel label(QStringLiteral("Generation:"), nullptr);
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_NE(iface, nullptr);
+    const auto heard = [iface] { return iface->text(QAccessible::Name); };
+    EXPECT_EQ(heard(), QStringLiteral("Generation:"));
+
+    label.showValue(QStringLiteral("1"));
+    EXPECT_EQ(heard(), QStringLiteral("Generation: 1"));
+    for (int generation = 2; generation <= 50; ++generation) {
+        label.showValue(QString::number(generation));
+    }
+    EXPECT_EQ(label.text(), QStringLiteral("50"));
+    EXPECT_EQ(heard(), QStringLiteral("Generation: 1"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard() == QStringLiteral("Generation: 50"); },
+                                5 * DisplayLabel::kAnnounceIntervalMs));
+
+    // Just announced: the next value waits for its second too.
+    label.showValue(QStringLiteral("51"));
+    EXPECT_EQ(heard(), QStringLiteral("Generation: 50"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard() == QStringLiteral("Generation: 51"); },
+                                5 * DisplayLabel::kAnnounceIntervalMs));
+}
+
+// Desktops find the window's entry and icon by the id the program sets.
+TEST(DesktopId, NamesThePackagedDesktopEntryIconAndMetainfo) {
+    const QString packaging = QStringLiteral(CORVANE_SOURCE_DIR "/packaging/");
+    QFile entry(packaging + applicationId() + QStringLiteral(".desktop"));
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
+    EXPECT_TRUE(entry.readAll().contains("\nIcon=" + applicationId().toUtf8() + "\n"));
+    EXPECT_TRUE(QFile::exists(packaging + applicationId() + QStringLiteral(".svg")));
+    QFile metainfo(packaging + applicationId() + QStringLiteral(".metainfo.xml"));
+    ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(metainfo.readAll().contains("<id>" + applicationId().toUtf8() + "</id>"));
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "tests/ui/window_fixture.h"
+
+namespace corvane {
+namespace {
+
+constexpr int kRunTimeoutMs = 20000;
+
+// Everything through keys sent to whichever widget has the focus.
+class Keyboard : public testing::WindowTest {
+protected:
+    static QWidget* focused() { return QApplication::focusWidget(); }
+
+    static void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        ASSERT_NE(focused(), nullptr);
+        QTest::keyClick(focused(), key, modifiers);
+    }
+
+    // Tab until the control has the focus; a round is 17 stops.
+    void tabTo(Item item) {
+        for (int step = 0; step < 20 && focused() != widget(item); ++step) {
+            press(Qt::Key_Tab);
+        }
+        ASSERT_EQ(focused(), widget(item)) << "Tab never reached " << rowOf(item).name;
+    }
+
+    // Tab selects a field's whole text, so typing replaces it.
+    void typeInto(Item item, const QString& text) {
+        tabTo(item);
+        QTest::keyClicks(focused(), text);
+        EXPECT_EQ(field(item)->text(), text) << rowOf(item).name;
+    }
+
+    QString labelText(Item item) { return get<QLabel>(item)->text(); }
+};
+
+TEST_F(Keyboard, AWholeRunWithKeysOnly) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString results = dir.filePath(QStringLiteral("results.txt"));
+    ASSERT_EQ(focused(), widget(Item::cmdStart));
+
+    // A minimum error of 0 is never undercut, so the run lasts its five
+    // generations.
+    typeInto(Item::MinErrorText, QStringLiteral("0"));
+    typeInto(Item::MaxIterText, QStringLiteral("5"));
+    typeInto(Item::OutFileText, results);
+    tabTo(Item::List_fun);
+    press(Qt::Key_Down);
+    press(Qt::Key_Up);
+    ASSERT_EQ(labelText(Item::Label_fun), QStringLiteral("Sphere"));
+
+    tabTo(Item::cmdStart);
+    press(Qt::Key_Space);
+    ASSERT_TRUE(widget(Item::cmdSwarm)->isEnabled()) << "Set Para. did not take";
+    tabTo(Item::cmdSwarm);
+    press(Qt::Key_Return);
+    ASSERT_TRUE(window().timer().isActive()) << "Run did not start";
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); }, kRunTimeoutMs));
+
+    QFile file(results);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray report = file.readAll();
+    EXPECT_TRUE(report.startsWith("Iter: 5 ")) << report.toStdString();
+    EXPECT_EQ(report.count("Iter: "), 1);
+    EXPECT_EQ(labelText(Item::Label_gen), QStringLiteral("5"));
+    // The last generation is heard too, at most a second after it is shown.
+    QAccessibleInterface* generation =
+        QAccessible::queryAccessibleInterface(widget(Item::Label_gen));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return generation->text(QAccessible::Name) == QStringLiteral("Generation: 5"); },
+        5000));
+    EXPECT_EQ(quitCalls_, 0);
+}
+
+TEST_F(Keyboard, EnterReturnAndSpacePressTheFocusedButton) {
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space}) {
+        SCOPED_TRACE(::testing::Message() << "key 0x" << std::hex << key);
+        testing::ModalCloser closer;
+        tabTo(Item::cmdHelp);
+        press(key);
+        QTest::qWait(20);
+        ASSERT_EQ(closer.seen().size(), 1U);
+        EXPECT_EQ(closer.seen().front().objectName, QStringLiteral("AboutBox"));
+    }
+    // Set Para. with no function chosen refuses; Enter reached it.
+    testing::ModalCloser closer;
+    tabTo(Item::cmdStart);
+    press(Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_EQ(closer.seen().size(), 1U);
+    EXPECT_EQ(closer.seen().front().text, QStringLiteral("Please select a function!"));
+
+    tabTo(Item::cmdExit);
+    press(Qt::Key_Enter);
+    EXPECT_EQ(quitCalls_, 1);
+}
+
+TEST_F(Keyboard, EnterInAFieldPressesNoButton) {
+    testing::ModalCloser closer;
+    tabTo(Item::PopSizeText);
+    press(Qt::Key_Return);
+    press(Qt::Key_Enter);
+    QTest::qWait(20);
+    EXPECT_TRUE(closer.seen().empty());
+    EXPECT_EQ(focused(), widget(Item::PopSizeText));
+    EXPECT_EQ(quitCalls_, 0);
+}
+
+TEST_F(Keyboard, ArrowKeysInTheListChooseTheFunction) {
+    struct Step {
+        Qt::Key key;
+        const char* caption;
+        int funType;
+    };
+    const Step steps[] = {
+        {Qt::Key_Down, "Rosenbrock", 1},
+        {Qt::Key_Down, "Generalized Rastrigrin", 2},
+        {Qt::Key_Down, "Generalized Greiwank", 3},
+        {Qt::Key_Down, "Shaffer F6", 6},
+        {Qt::Key_Down, "Shaffer F6", 6},
+        {Qt::Key_Up, "Generalized Greiwank", 3},
+        {Qt::Key_Home, "Sphere", 0},
+        {Qt::Key_End, "Shaffer F6", 6},
+    };
+    tabTo(Item::List_fun);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "key 0x" << std::hex << step.key);
+        press(step.key);
+        EXPECT_EQ(labelText(Item::Label_fun), QString::fromLatin1(step.caption));
+        EXPECT_EQ(window().params().funType, step.funType);
+    }
+    // The arrows leave the focus in the list.
+    EXPECT_EQ(focused(), widget(Item::List_fun));
+}
+
+}  // namespace
+}  // namespace corvane
