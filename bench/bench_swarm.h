@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
@@ -82,7 +83,7 @@ inline SwarmParams benchParams(Workload workload, std::int16_t gloLoc, FunctionC
 // A run as Run starts it, on a fixed seed, with the generator the program
 // uses for the generations.
 struct BenchRun {
-    explicit BenchRun(const SwarmParams& runParams) : params(runParams) { restart(); }
+    explicit BenchRun(SwarmParams runParams) : params(std::move(runParams)) { restart(); }
 
     void restart() {
         FixedSeedSource scatter(kSeed);

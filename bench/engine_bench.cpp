@@ -11,7 +11,7 @@
 namespace corvane::bench {
 namespace {
 
-void generation(benchmark::State& state, SwarmParams params) {
+void generation(benchmark::State& state, const SwarmParams& params) {
     BenchRun run(params);
     // The first generation of a run takes its own branch; the timed loop
     // stays in the steady state, restarting the run when it would end.

@@ -2,8 +2,9 @@
 // run. Each side runs fresh swarms for the same number of generations; the
 // cost is nanoseconds per particle-coordinate-generation.
 //
-//   pagmo_peer            all workloads
-//   pagmo_peer --quick    a tenth of the work, for a smoke test
+//   pagmo_peer                   all workloads
+//   pagmo_peer --quick           a tenth of the work, for a smoke test
+//   pagmo_peer [--quick] TEXT    only the workloads whose name contains TEXT
 
 #include <pagmo/algorithms/pso.hpp>
 #include <pagmo/population.hpp>
@@ -51,7 +52,7 @@ struct CorvaneProblem {
         return {pagmo::vector_double(dimension, -100.0), pagmo::vector_double(dimension, 100.0)};
     }
 
-    std::string get_name() const { return "Corvane benchmark function"; }
+    static std::string get_name() { return "Corvane benchmark function"; }
 };
 
 // Velocity and acceleration as in our update; the inertia is constant in
@@ -70,7 +71,7 @@ double seconds(Clock::time_point from, Clock::time_point to) {
 
 class PagmoSide {
 public:
-    PagmoSide(SwarmParams params, unsigned generations)
+    PagmoSide(const SwarmParams& params, unsigned generations)
         : problem_(CorvaneProblem{static_cast<FunctionCode>(params.funType),
                                   static_cast<unsigned>(params.dimension)}),
           popSize_(static_cast<unsigned>(params.popSize)),
@@ -99,7 +100,8 @@ private:
 
 class CorvaneSide {
 public:
-    CorvaneSide(SwarmParams params, int generations) : run_(params), generations_(generations) {}
+    CorvaneSide(const SwarmParams& params, int generations)
+        : run_(params), generations_(generations) {}
 
     double timedRun() {
         run_.restart();
@@ -142,16 +144,38 @@ double goalFor(std::string_view name) {
     return 1.0;
 }
 
-}  // namespace
-}  // namespace corvane::bench
+struct Comparison {
+    int generations;
+    int runs;
+    double oursNs;
+    double peerNs;
+};
 
-int main(int argc, char** argv) {
-    using namespace corvane;
-    using namespace corvane::bench;
-    const bool quick = argc > 1 && std::string_view(argv[1]) == "--quick";
-    const double itemsPerRun = quick ? 2e6 : 2e7;
-    const double itemsPerSide = quick ? 1e7 : 1e8;
+// Fresh swarms on both sides for the same generations, alternately, with
+// which side goes first alternating too, so neither always runs on a warmer
+// cache or clock.
+Comparison compare(const SwarmParams& params, double itemsPerRun, double itemsPerSide) {
+    const double cells = static_cast<double>(params.popSize) * params.dimension;
+    const int generations = std::clamp(static_cast<int>(itemsPerRun / cells), 10, 2000);
+    const int runs = std::max(5, static_cast<int>(itemsPerSide / (cells * generations)));
+    CorvaneSide ours(params, generations);
+    PagmoSide peer(params, static_cast<unsigned>(generations));
+    std::vector<double> oursCost;
+    std::vector<double> peerCost;
+    const double items = cells * generations;
+    for (int r = 0; r < runs; ++r) {
+        if (r % 2 == 0) {
+            oursCost.push_back(ours.timedRun() * 1e9 / items);
+            peerCost.push_back(peer.timedRun() * 1e9 / items);
+        } else {
+            peerCost.push_back(peer.timedRun() * 1e9 / items);
+            oursCost.push_back(ours.timedRun() * 1e9 / items);
+        }
+    }
+    return {generations, runs, median(oursCost), median(peerCost)};
+}
 
+void printSetting() {
     std::printf(
         "pagmo2 pso: variant %u (inertia weight, fresh r1 r2 per coordinate), eta1 = eta2 = %.1f,\n"
         "  omega %.2f, max_vel %.2f of the 200-wide box (velocity limit 10), bounds +-100,\n"
@@ -164,44 +188,47 @@ int main(int argc, char** argv) {
         kVariant, kEta, kOmega, kMaxVelFraction);
     std::printf("%-28s %6s %5s %11s %11s %8s %6s\n", "workload", "gens", "runs", "corvane ns",
                 "pagmo ns", "ratio", "goal");
+}
 
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+    using namespace corvane;
+    using namespace corvane::bench;
+    bool quick = false;
+    std::string_view only;
+    for (int a = 1; a < argc; ++a) {
+        const std::string_view arg = argv[a];
+        if (arg == "--quick") {
+            quick = true;
+        } else {
+            only = arg;
+        }
+    }
+    const double itemsPerRun = quick ? 2e6 : 2e7;
+    const double itemsPerSide = quick ? 1e7 : 1e8;
+
+    printSetting();
     int missed = 0;
     for (const Function& function : kTimedFunctions) {
         for (const Topology& topology : kTopologies) {
             for (const Workload& workload : kWorkloads) {
-                const double cells = static_cast<double>(workload.popSize) * workload.dimension;
-                const int generations = std::clamp(static_cast<int>(itemsPerRun / cells), 10, 2000);
-                const int runs =
-                    std::max(5, static_cast<int>(itemsPerSide / (cells * generations)));
-                const SwarmParams params = benchParams(workload, topology.gloLoc, function.code);
-
-                CorvaneSide ours(params, generations);
-                PagmoSide peer(params, static_cast<unsigned>(generations));
-                std::vector<double> oursCost;
-                std::vector<double> peerCost;
-                const double items = cells * generations;
-                for (int r = 0; r < runs; ++r) {
-                    // Alternate which side goes first, so neither always runs
-                    // on a warmer cache or clock.
-                    if (r % 2 == 0) {
-                        oursCost.push_back(ours.timedRun() * 1e9 / items);
-                        peerCost.push_back(peer.timedRun() * 1e9 / items);
-                    } else {
-                        peerCost.push_back(peer.timedRun() * 1e9 / items);
-                        oursCost.push_back(ours.timedRun() * 1e9 / items);
-                    }
-                }
-                const double oursNs = median(oursCost);
-                const double peerNs = median(peerCost);
-                const double ratio = peerNs / oursNs;
                 const std::string name =
                     std::string(function.name) + "/" + std::string(topology.name) + "/" +
                     std::to_string(workload.popSize) + "/" + std::to_string(workload.dimension);
+                if (name.find(only) == std::string::npos) {
+                    continue;
+                }
+                const Comparison c = compare(benchParams(workload, topology.gloLoc, function.code),
+                                             itemsPerRun, itemsPerSide);
+                const double ratio = c.peerNs / c.oursNs;
                 const double goal = goalFor(name);
                 const bool met = ratio >= goal;
                 missed += met ? 0 : 1;
                 std::printf("%-28s %6d %5d %11.3f %11.3f %7.2fx %5.1fx%s\n", name.c_str(),
-                            generations, runs, oursNs, peerNs, ratio, goal, met ? "" : " MISSED");
+                            c.generations, c.runs, c.oursNs, c.peerNs, ratio, goal,
+                            met ? "" : " MISSED");
                 std::fflush(stdout);
             }
         }

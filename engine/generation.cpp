@@ -1,12 +1,22 @@
 #include "engine/generation.h"
 
+#include <algorithm>
 #include <cstddef>
-#include <vector>
 
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+
+// On x86-64 the hot loops are also built for AVX2 and the better of the two is
+// chosen when the program starts; the arithmetic, and so every result, is the
+// same in both (no fused multiply-add: the engine is built without
+// contraction).
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CORVANE_VECTOR_CLONES
+#endif
 
 namespace corvane {
 
@@ -57,14 +67,6 @@ int ringMember(int i, int offset, int popSize) {
     return j;
 }
 
-void move(Swarm& swarm, int i) {
-    float* pos = swarm.posRow(i);
-    const float* vel = swarm.velRow(i);
-    for (int d = 0; d < swarm.dimension(); ++d) {
-        pos[d] += vel[d];
-    }
-}
-
 struct Dot {
     float x;
     float y;
@@ -76,19 +78,132 @@ Dot dotOf(const Swarm& swarm, int i) {
     return {swarm.pos(i, 1), swarm.dimension() >= 2 ? swarm.pos(i, 2) : 0.0F};
 }
 
-void moveParticle(const SwarmParams& params, Swarm& swarm, DotPlotter& plot,
-                  std::span<const float> draws, float w, int i) {
+// Coordinates are updated a block at a time, with the block's r2 and r3
+// split out of the draws and widened to double on the stack first, so the
+// update reads every array with unit stride and vectorises, and no
+// generation allocates.
+constexpr std::size_t kBlockCoordinates = 256;
+
+struct BlockDraws {
+    double r2[kBlockCoordinates];
+    double r3[kBlockCoordinates];
+};
+
+void splitDraws(const float* draws, std::size_t count, BlockDraws& out) {
+    for (std::size_t d = 0; d < count; ++d) {
+        out.r2[d] = draws[3 * d + 1];
+        out.r3[d] = draws[3 * d + 2];
+    }
+}
+
+CORVANE_VECTOR_CLONES void splitBits(const std::uint32_t* bits, std::size_t count, BlockDraws& out,
+                                     std::size_t first) {
+    double* r2 = out.r2 + first;
+    double* r3 = out.r3 + first;
+    for (std::size_t d = 0; d < count; ++d) {
+        r2[d] = Xoshiro128Plus::drawAsDouble(bits[3 * d + 1]);
+        r3[d] = Xoshiro128Plus::drawAsDouble(bits[3 * d + 2]);
+    }
+}
+
+// The program's own generator is read in place, which skips the conversion
+// of r1 and a copy of the draws; any other source goes through fill(). Both
+// give the same values in the same order.
+class BlockDrawSource {
+public:
+    explicit BlockDrawSource(RandomSource& random)
+        : random_(random), xoshiro_(dynamic_cast<Xoshiro128Plus*>(&random)) {}
+
+    void take(std::size_t count, BlockDraws& out) {
+        if (xoshiro_ != nullptr) {
+            takeInPlace(count, out);
+        } else {
+            float draws[3 * kBlockCoordinates];
+            random_.fill({draws, 3 * count});
+            splitDraws(draws, count, out);
+        }
+    }
+
+private:
+    void takeInPlace(std::size_t count, BlockDraws& out) {
+        std::size_t done = 0;
+        while (done < count) {
+            const std::span<const std::uint32_t> pending = xoshiro_->pendingBits();
+            const std::size_t whole = std::min(count - done, pending.size() / 3);
+            if (whole == 0) {
+                // The generator's buffer ends inside this coordinate's three.
+                std::uint32_t three[3];
+                for (std::uint32_t& bits : three) {
+                    bits = xoshiro_->pendingBits().front();
+                    xoshiro_->skipBits(1);
+                }
+                splitBits(three, 1, out, done);
+                ++done;
+                continue;
+            }
+            splitBits(pending.data(), whole, out, done);
+            xoshiro_->skipBits(3 * whole);
+            done += whole;
+        }
+    }
+
+    RandomSource& random_;
+    Xoshiro128Plus* xoshiro_;
+};
+
+// The equation of updateVelocity for one coordinate, with its limit.
+float updatedVelocity(float vel, float here, float pBest, float nbrBest, double r2, double r3,
+                      double weight, float maxV) {
+    const double x = here;
+    const double updated = 2.0 * r2 * (static_cast<double>(pBest) - x) +
+                           weight * static_cast<double>(vel) +
+                           2.0 * r3 * (static_cast<double>(nbrBest) - x);
+    const auto limited = static_cast<float>(updated);
+    return limited > maxV ? maxV : (limited < -maxV ? -maxV : limited);
+}
+
+CORVANE_VECTOR_CLONES void updateBlock(float* vel, const float* pos, const float* pBest,
+                                       const float* nbrBest, const BlockDraws& draws,
+                                       std::size_t count, double weight, float maxV) {
+    for (std::size_t d = 0; d < count; ++d) {
+        vel[d] = updatedVelocity(vel[d], pos[d], pBest[d], nbrBest[d], draws.r2[d], draws.r3[d],
+                                 weight, maxV);
+    }
+}
+
+// The same, and the move with the limited velocity while it is still in a
+// register: each coordinate's move needs only its own new velocity.
+CORVANE_VECTOR_CLONES void updateAndMoveBlock(float* vel, float* pos, const float* pBest,
+                                              const float* nbrBest, const BlockDraws& draws,
+                                              std::size_t count, double weight, float maxV) {
+    for (std::size_t d = 0; d < count; ++d) {
+        const float v = updatedVelocity(vel[d], pos[d], pBest[d], nbrBest[d], draws.r2[d],
+                                        draws.r3[d], weight, maxV);
+        vel[d] = v;
+        pos[d] += v;
+    }
+}
+
+void moveParticle(const SwarmParams& params, Swarm& swarm, BlockDrawSource& source,
+                  DotPlotter& plot, float w, int i) {
     const int lBest = neighbourhoodBestOf(params, swarm, i);
     swarm.lBest = static_cast<std::int16_t>(lBest);
 
-    const auto dimension = static_cast<std::size_t>(swarm.dimension());
-    updateVelocity({swarm.velRow(i), dimension}, {swarm.posRow(i), dimension},
-                   {swarm.pBestRow(i), dimension}, {swarm.pBestRow(lBest), dimension}, draws, w,
-                   params.maxV);
-
     const Dot before = dotOf(swarm, i);
+    const auto dimension = static_cast<std::size_t>(swarm.dimension());
+    float* vel = swarm.velRow(i);
+    float* pos = swarm.posRow(i);
+    const float* pBest = swarm.pBestRow(i);
+    const float* nbrBest = swarm.pBestRow(lBest);
+    BlockDraws draws;
+    for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
+        const std::size_t count = std::min(kBlockCoordinates, dimension - first);
+        source.take(count, draws);
+        updateAndMoveBlock(vel + first, pos + first, pBest + first, nbrBest + first, draws, count,
+                           w, params.maxV);
+    }
+
     plot.erase(before.x, before.y);
-    move(swarm, i);
     const Dot after = dotOf(swarm, i);
     plot.particle(after.x, after.y);
     if (params.gloLoc > 0) {
@@ -128,17 +243,12 @@ int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
 void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
                     std::span<const float> nbrBest, std::span<const float> draws, float w,
                     float maxV) {
-    const double weight = w;
-    for (std::size_t d = 0; d < vel.size(); ++d) {
-        const double r2 = draws[3 * d + 1];
-        const double r3 = draws[3 * d + 2];
-        const double here = pos[d];
-        const double updated = 2.0 * r2 * (static_cast<double>(pBest[d]) - here) +
-                               weight * static_cast<double>(vel[d]) +
-                               2.0 * r3 * (static_cast<double>(nbrBest[d]) - here);
-        float v = static_cast<float>(updated);
-        v = v > maxV ? maxV : (v < -maxV ? -maxV : v);
-        vel[d] = v;
+    BlockDraws split;
+    for (std::size_t first = 0; first < vel.size(); first += kBlockCoordinates) {
+        const std::size_t count = std::min(kBlockCoordinates, vel.size() - first);
+        splitDraws(draws.data() + 3 * first, count, split);
+        updateBlock(vel.data() + first, pos.data() + first, pBest.data() + first,
+                    nbrBest.data() + first, split, count, w, maxV);
     }
 }
 
@@ -151,10 +261,9 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
     const BenchmarkFunction* function = findFunction(params.funType);
     scoreAndTrackBests(swarm, function != nullptr ? function->evaluator : nullptr, nIter);
 
-    std::vector<float> draws(3 * static_cast<std::size_t>(swarm.dimension()));
+    BlockDrawSource source(random);
     for (int i = 1; i <= swarm.popSize(); ++i) {
-        random.fill(draws);
-        moveParticle(params, swarm, plot, draws, w, i);
+        moveParticle(params, swarm, source, plot, w, i);
     }
 
     const Dot best = dotOf(swarm, swarm.gBest);

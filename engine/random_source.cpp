@@ -1,10 +1,20 @@
 #include "engine/random_source.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANE_X86_AVX2_PATH 1
+#include <immintrin.h>
+#endif
 
 namespace corvane {
 
 namespace {
+
+constexpr std::size_t kLanes = Xoshiro128Plus::kLanes;
+constexpr std::size_t kRun = Xoshiro128Plus::kRun;
 
 std::uint64_t splitmix64(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
@@ -13,7 +23,172 @@ std::uint64_t splitmix64(std::uint64_t& state) {
     return z ^ (z >> 31U);
 }
 
-std::uint32_t rotl(std::uint32_t x, unsigned k) { return (x << k) | (x >> (32U - k)); }
+// One generator's state, stepped on its own: for seeding the copies and for
+// building the jump table.
+struct State {
+    std::uint32_t word[4];
+};
+
+constexpr void advance(State& s) {
+    const std::uint32_t t = s.word[1] << 9U;
+    s.word[2] ^= s.word[0];
+    s.word[3] ^= s.word[1];
+    s.word[1] ^= s.word[2];
+    s.word[0] ^= s.word[3];
+    s.word[2] ^= t;
+    s.word[3] = (s.word[3] << 11U) | (s.word[3] >> 21U);
+}
+
+using Lanes = std::uint32_t[4][kLanes];
+
+// Four copies at a time in the compiler's generic vectors, which GCC and
+// Clang map to SSE2 on x86-64 and NEON on ARM without any target flag.
+using Vector4 = std::uint32_t __attribute__((vector_size(16)));
+
+Vector4 load4(const std::uint32_t* from) {
+    Vector4 v;
+    std::memcpy(&v, from, sizeof v);
+    return v;
+}
+
+void store4(std::uint32_t* to, Vector4 v) { std::memcpy(to, &v, sizeof v); }
+
+// Steps copies first..first+3 through their runs. Four steps at a time, the
+// 4 x 4 block of outputs is transposed so each copy's run lands in order.
+void runFourCopies(Lanes& lanes, std::size_t first, std::uint32_t* out) {
+    Vector4 s0 = load4(&lanes[0][first]);
+    Vector4 s1 = load4(&lanes[1][first]);
+    Vector4 s2 = load4(&lanes[2][first]);
+    Vector4 s3 = load4(&lanes[3][first]);
+    for (std::size_t j = 0; j < kRun; j += 4) {
+        Vector4 step[4];
+        for (Vector4& o : step) {
+            o = s0 + s3;
+            const Vector4 t = s1 << 9U;
+            s2 ^= s0;
+            s3 ^= s1;
+            s1 ^= s2;
+            s0 ^= s3;
+            s2 ^= t;
+            s3 = (s3 << 11U) | (s3 >> 21U);
+        }
+        for (std::size_t k = 0; k < 4; ++k) {
+            store4(out + (first + k) * kRun + j,
+                   Vector4{step[0][k], step[1][k], step[2][k], step[3][k]});
+        }
+    }
+    store4(&lanes[0][first], s0);
+    store4(&lanes[1][first], s1);
+    store4(&lanes[2][first], s2);
+    store4(&lanes[3][first], s3);
+}
+
+void runCopies(Lanes& lanes, std::uint32_t* out) {
+    for (std::size_t first = 0; first < kLanes; first += 4) {
+        runFourCopies(lanes, first, out);
+    }
+}
+
+#ifdef CORVANE_X86_AVX2_PATH
+// All eight copies in one AVX2 register per state word. The transpose works
+// within each 128-bit half, so copies k and k + 4 come out of one register.
+__attribute__((target("avx2"))) void runCopiesAvx2(Lanes& lanes, std::uint32_t* out) {
+    static_assert(kLanes == 8);
+    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[0]));
+    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1]));
+    __m256i s2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[2]));
+    __m256i s3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[3]));
+    for (std::size_t j = 0; j < kRun; j += 4) {
+        __m256i step[4];
+        for (__m256i& o : step) {
+            o = _mm256_add_epi32(s0, s3);
+            const __m256i t = _mm256_slli_epi32(s1, 9);
+            s2 = _mm256_xor_si256(s2, s0);
+            s3 = _mm256_xor_si256(s3, s1);
+            s1 = _mm256_xor_si256(s1, s2);
+            s0 = _mm256_xor_si256(s0, s3);
+            s2 = _mm256_xor_si256(s2, t);
+            s3 = _mm256_or_si256(_mm256_slli_epi32(s3, 11), _mm256_srli_epi32(s3, 21));
+        }
+        const __m256i low01 = _mm256_unpacklo_epi32(step[0], step[1]);
+        const __m256i high01 = _mm256_unpackhi_epi32(step[0], step[1]);
+        const __m256i low23 = _mm256_unpacklo_epi32(step[2], step[3]);
+        const __m256i high23 = _mm256_unpackhi_epi32(step[2], step[3]);
+        const __m256i runs[4] = {
+            _mm256_unpacklo_epi64(low01, low23),
+            _mm256_unpackhi_epi64(low01, low23),
+            _mm256_unpacklo_epi64(high01, high23),
+            _mm256_unpackhi_epi64(high01, high23),
+        };
+        for (std::size_t k = 0; k < 4; ++k) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * kRun + j),
+                             _mm256_castsi256_si128(runs[k]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (k + 4) * kRun + j),
+                             _mm256_extracti128_si256(runs[k], 1));
+        }
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), s0);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), s1);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[2]), s2);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[3]), s3);
+}
+
+bool hasAvx2() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+#endif
+
+// After its run each copy stands where the next one began; the next buffer
+// starts kLanes - 1 runs further on.
+constexpr std::size_t kJumpSteps = (kLanes - 1) * kRun;
+
+// The step is linear over GF(2), so kJumpSteps steps are one 128 x 128 bit
+// matrix. Entry [n][v] is the image of the state whose only set bits are the
+// nibble v at nibble position n; a jump is the XOR of 32 entries.
+struct JumpTable {
+    std::uint32_t entry[32][16][4];
+};
+
+JumpTable makeJumpTable() {
+    State column[128]{};
+    for (int bit = 0; bit < 128; ++bit) {
+        State& s = column[bit];
+        s.word[bit / 32] = 1U << (bit % 32);
+        for (std::size_t step = 0; step < kJumpSteps; ++step) {
+            advance(s);
+        }
+    }
+    JumpTable table{};
+    for (int nibble = 0; nibble < 32; ++nibble) {
+        for (unsigned v = 0; v < 16; ++v) {
+            for (int b = 0; b < 4; ++b) {
+                if (((v >> b) & 1U) != 0) {
+                    for (int w = 0; w < 4; ++w) {
+                        table.entry[nibble][v][w] ^= column[4 * nibble + b].word[w];
+                    }
+                }
+            }
+        }
+    }
+    return table;
+}
+
+void jumpCopies(Lanes& lanes) {
+    static const JumpTable table = makeJumpTable();
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        Vector4 image{};
+        for (int w = 0; w < 4; ++w) {
+            for (int q = 0; q < 8; ++q) {
+                const unsigned v = (lanes[w][k] >> (4 * q)) & 15U;
+                image ^= load4(table.entry[8 * w + q][v]);
+            }
+        }
+        for (int w = 0; w < 4; ++w) {
+            lanes[w][k] = image[w];
+        }
+    }
+}
 
 }  // namespace
 
@@ -26,14 +201,21 @@ void RandomSource::fill(std::span<float> out) {
 Xoshiro128Plus::Xoshiro128Plus(std::uint64_t seed) { this->seed(seed); }
 
 // splitmix64 spreads any 64-bit value, zero included, over the 128-bit state,
-// which then can never be all zero.
+// which then can never be all zero. Copy k starts k runs on.
 void Xoshiro128Plus::seed(std::uint64_t value) {
     const std::uint64_t a = splitmix64(value);
     const std::uint64_t b = splitmix64(value);
-    s_[0] = static_cast<std::uint32_t>(a);
-    s_[1] = static_cast<std::uint32_t>(a >> 32U);
-    s_[2] = static_cast<std::uint32_t>(b);
-    s_[3] = static_cast<std::uint32_t>(b >> 32U);
+    State s{{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32U),
+             static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32U)}};
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        for (int w = 0; w < 4; ++w) {
+            lanes_[w][k] = s.word[w];
+        }
+        for (std::size_t step = 0; step < kRun; ++step) {
+            advance(s);
+        }
+    }
+    next_ = kBuffered;
 }
 
 // The nanosecond count keeps two Runs in the same second apart; folding in
@@ -48,21 +230,37 @@ void Xoshiro128Plus::seedFromClock() {
 }
 
 void Xoshiro128Plus::fill(std::span<float> out) {
-    for (float& r : out) {
-        r = uniform();  // devirtualised: the class is final
+    std::size_t done = 0;
+    while (done < out.size()) {
+        if (next_ == kBuffered) {
+            refill();
+        }
+        const std::size_t count = std::min(out.size() - done, kBuffered - next_);
+        const std::uint32_t* bits = buffer_ + next_;
+        float* to = out.data() + done;
+        // Below 2^24 the signed conversion is exact, as uniform()'s is, and
+        // vectorises.
+        for (std::size_t k = 0; k < count; ++k) {
+            to[k] = static_cast<float>(static_cast<std::int32_t>(bits[k] >> 8U)) * 0x1p-24F;
+        }
+        next_ += count;
+        done += count;
     }
 }
 
-std::uint32_t Xoshiro128Plus::nextBits() {
-    const std::uint32_t result = s_[0] + s_[3];
-    const std::uint32_t t = s_[1] << 9U;
-    s_[2] ^= s_[0];
-    s_[3] ^= s_[1];
-    s_[1] ^= s_[2];
-    s_[0] ^= s_[3];
-    s_[2] ^= t;
-    s_[3] = rotl(s_[3], 11U);
-    return result;
+void Xoshiro128Plus::refill() {
+#ifdef CORVANE_X86_AVX2_PATH
+    static const bool avx2 = hasAvx2();
+    if (avx2) {
+        runCopiesAvx2(lanes_, buffer_);
+    } else {
+        runCopies(lanes_, buffer_);
+    }
+#else
+    runCopies(lanes_, buffer_);
+#endif
+    jumpCopies(lanes_);
+    next_ = 0;
 }
 
 }  // namespace corvane
