@@ -17,7 +17,7 @@ std::string formatReport(const SwarmParams& params, const Swarm& swarm, int nIte
 // Appends the report to params.outFile in one write, creating the file if
 // needed and never rewriting what it holds. Returns a message for the user
 // naming the file and the system's reason when that fails.
-std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm,
-                                        int nIter, const SystemFormats& formats);
+std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm, int nIter,
+                                        const SystemFormats& formats);
 
 }  // namespace corvane

@@ -31,8 +31,7 @@ public:
 
     // floor((c * 10 / maxP + 1) * (extent / 2)) per axis, in double; nothing
     // when a result is not finite or beyond the 64-bit range.
-    static std::optional<SurfacePoint> map(float x, float y, float maxP, float width,
-                                           float height);
+    static std::optional<SurfacePoint> map(float x, float y, float maxP, float width, float height);
 
 private:
     void draw(float x, float y, Rgb colour);

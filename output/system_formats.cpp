@@ -14,7 +14,7 @@ std::string LocaleFormats::dateTimeNow() const {
     }
     char buffer[128];
     const std::size_t length = std::strftime(buffer, sizeof buffer, "%x %X", &local);
-    return std::string(buffer, length);
+    return {buffer, length};
 }
 
 char LocaleFormats::decimalSeparator() const {

@@ -449,7 +449,7 @@ TEST(RunController, WholeRunOfFiveGenerations) {
     const std::string report = formatReport(rig.params, rig.swarm, 5, rig.formats);
     EXPECT_EQ(fileAtLastLabels, report);
     EXPECT_EQ(readFile(rig.resultsPath), report);
-    EXPECT_EQ(report.rfind("Iter: 5 ", 0), 0u) << report;
+    EXPECT_EQ(report.rfind("Iter: 5 ", 0), 0U) << report;
     EXPECT_EQ(rig.panel.label(Display::Label_gen), "5");
     EXPECT_EQ(rig.surface.presents, 1 + 5);
     EXPECT_TRUE(rig.panel.messages.empty());
@@ -567,9 +567,9 @@ TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
 
         rig.press(Control::cmdStart);
 
-        ASSERT_EQ(rig.panel.messages.size(), 1u);
+        ASSERT_EQ(rig.panel.messages.size(), 1U);
         const std::string& message = rig.panel.messages.front();
-        EXPECT_EQ(message.find(paramLabel(c.param)), 0u) << message;
+        EXPECT_EQ(message.find(paramLabel(c.param)), 0U) << message;
         EXPECT_NE(message.find(paramRequirement(c.param)), std::string::npos) << message;
         EXPECT_NE(message.find('"' + c.text + '"'), std::string::npos) << message;
         EXPECT_EQ(rig.panel.focus, c.field);
@@ -644,12 +644,12 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
 
         rig.press(Control::cmdStart);
 
-        ASSERT_EQ(rig.panel.messages.size(), 1u);
-        EXPECT_EQ(rig.panel.messages.front().rfind(c.messageStart, 0), 0u)
+        ASSERT_EQ(rig.panel.messages.size(), 1U);
+        EXPECT_EQ(rig.panel.messages.front().rfind(c.messageStart, 0), 0U)
             << rig.panel.messages.front();
         EXPECT_EQ(rig.panel.focus, c.focus);
         if (c.stored) {
-            const auto popSize = c.texts.count(Control::PopSizeText)
+            const auto popSize = c.texts.contains(Control::PopSizeText)
                                      ? std::stoi(c.texts.at(Control::PopSizeText))
                                      : 40;
             EXPECT_EQ(rig.params.popSize, popSize);
@@ -674,7 +674,7 @@ TEST(RunController, ChoosingAFunctionAfterARefusalLetsSetParaThrough) {
     rig.choose(FunctionCode::schafferF6);
     rig.press(Control::cmdStart);
 
-    EXPECT_EQ(rig.panel.messages.size(), 1u);
+    EXPECT_EQ(rig.panel.messages.size(), 1U);
     EXPECT_TRUE(rig.panel.enabled.at(Control::cmdSwarm));
 }
 
@@ -720,7 +720,7 @@ TEST(RunController, AFailedReportStillEndsTheRun) {
 
     EXPECT_EQ(rig.tickUntilIdle(), 3);
 
-    ASSERT_EQ(rig.panel.messages.size(), 1u);
+    ASSERT_EQ(rig.panel.messages.size(), 1U);
     EXPECT_NE(rig.panel.messages.front().find(missing.string()), std::string::npos)
         << rig.panel.messages.front();
     EXPECT_GT(lastEvent(rig.panel.events, "message "), lastEvent(rig.panel.events, "Label_"))
@@ -747,7 +747,7 @@ TEST(RunController, FinishesTheLargestGenerationLimit) {
     EXPECT_EQ(rig.panel.label(Display::Label_gen), "32767");
     EXPECT_EQ(rig.flags.iterCount, 32768);
     EXPECT_EQ(rig.flags.stopFlag, 1);
-    EXPECT_EQ(readFile(rig.resultsPath).rfind("Iter: 32767 ", 0), 0u);
+    EXPECT_EQ(readFile(rig.resultsPath).rfind("Iter: 32767 ", 0), 0U);
 }
 
 TEST(RunController, ExitAndAboutOnlyCallTheWindow) {

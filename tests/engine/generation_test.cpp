@@ -76,7 +76,7 @@ Swarm swarmOf(const SwarmParams& p, const std::vector<Particle>& particles) {
 // Exactly the draws of one generation of a two-coordinate swarm: three
 // per coordinate of every particle, the pattern repeated.
 ScriptedRandom oneGeneration(std::initializer_list<float> pattern, int popSize) {
-    return ScriptedRandom(testing::repeated(pattern, 3U * 2U * static_cast<std::size_t>(popSize)));
+    return ScriptedRandom(testing::repeated(pattern, static_cast<std::size_t>(popSize) * 3U * 2U));
 }
 
 void expectRow(const float* actual, float x, float y, const char* what, int i) {
@@ -308,8 +308,8 @@ TEST(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
     oneg(p, swarm, random, plot, 1);
     ASSERT_EQ(plot.dots.size(), 3U * 3U + 1U);
     for (int i = 0; i < 3; ++i) {
-        const Dot& moved = plot.dots[static_cast<std::size_t>(3 * i + 1)];
-        const Dot& best = plot.dots[static_cast<std::size_t>(3 * i + 2)];
+        const Dot& moved = plot.dots[3 * static_cast<std::size_t>(i) + 1];
+        const Dot& best = plot.dots[3 * static_cast<std::size_t>(i) + 2];
         EXPECT_EQ(best.kind, DotKind::neighbourhoodBest);
         EXPECT_EQ(best.x, moved.x) << "particle " << i + 1;
         EXPECT_EQ(best.y, moved.y) << "particle " << i + 1;

@@ -118,7 +118,7 @@ TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
 TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
     constexpr int kParticles = 50;
     constexpr int kCoordinates = 10;
-    std::vector<float> script(4U * kParticles * kCoordinates);
+    std::vector<float> script(std::size_t{4} * kParticles * kCoordinates);
     Xoshiro128Plus(2024).fill(script);
     std::fill_n(script.begin(), 4 * kCoordinates, 0x1.fffffep-1F);
     testing::ScriptedRandom random(script);
@@ -176,7 +176,7 @@ TEST(Initialise, NeighbourhoodSizeFromGloLoc) {
     const Row rows[] = {{0, 40}, {-1, 40}, {-3, 40}, {1, 0},  {2, 2},
                         {3, 2},  {4, 4},   {7, 6},   {40, 40}};
     for (const Row& row : rows) {
-        testing::ScriptedRandom random(testing::repeated({0.5F}, 4U * 40U * 2U));
+        testing::ScriptedRandom random(testing::repeated({0.5F}, std::size_t{4} * 40U * 2U));
         SwarmParams p = params(40, 2, row.gloLoc);
         Swarm swarm;
         initialise(p, swarm, random);
@@ -194,7 +194,7 @@ TEST(Initialise, SchafferForcesTwoCoordinates) {
     };
     const Row rows[] = {{6, 5, 2}, {6, 1, 2}, {6, 2, 2}, {0, 5, 5}, {3, 3, 3}};
     for (const Row& row : rows) {
-        const auto draws = 4U * 3U * static_cast<std::size_t>(row.dimension);
+        const auto draws = static_cast<std::size_t>(row.dimension) * 4U * 3U;
         testing::ScriptedRandom random(testing::repeated({0.5F}, draws));
         SwarmParams p = params(3, row.entered, 0, row.funType);
         Swarm swarm;
@@ -207,7 +207,7 @@ TEST(Initialise, SchafferForcesTwoCoordinates) {
 }
 
 TEST(Initialise, KeepsBestIndexesAndClearsScores) {
-    testing::ScriptedRandom random(testing::repeated({0.5F}, 2U * 4U * 4U * 2U));
+    testing::ScriptedRandom random(testing::repeated({0.5F}, std::size_t{2} * 4U * 4U * 2U));
     SwarmParams p = params(4, 2);
     Swarm swarm;
     initialise(p, swarm, random);
