@@ -2,11 +2,15 @@
 
 #include <array>
 #include <cstddef>
+#include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "control/control_panel.h"
 #include "control/field_parsing.h"
+#include "control/memory_rule.h"
 #include "engine/benchmarks.h"
 #include "engine/generation.h"
 #include "engine/param_ranges.h"
@@ -78,8 +82,14 @@ constexpr int kTickMilliseconds = 50;
 }  // namespace
 
 RunController::RunController(ControlPanel& panel, RunRecords records, RandomSource& random,
-                             SwarmPlot& plot, const SystemFormats& formats)
-    : panel_(panel), records_(records), random_(random), plot_(plot), formats_(formats) {}
+                             SwarmPlot& plot, const SystemFormats& formats,
+                             AvailableMemory availableMemory)
+    : panel_(panel),
+      records_(records),
+      random_(random),
+      plot_(plot),
+      formats_(formats),
+      availableMemory_(std::move(availableMemory)) {}
 
 void RunController::onLoad() {
     panel_.setTimerInterval(kTickMilliseconds);
@@ -103,6 +113,11 @@ void RunController::onSetPara() {
         panel_.focusField(fieldOf(violation->param));
         return;
     }
+    if (const auto refusal = memoryRefusal(*parsed.params, memoryForASwarm())) {
+        panel_.showMessage(*refusal);
+        panel_.focusField(Control::PopSizeText);
+        return;
+    }
     records_.params = *parsed.params;
     records_.flags = RunFlags{.stopFlag = 0, .runFlag = 1, .pauseFlag = 0, .iterCount = 1};
     applyColumn(panel_, Column::accepted);
@@ -110,13 +125,40 @@ void RunController::onSetPara() {
     panel_.setPauseCaption("Pause");
 }
 
+std::optional<std::uint64_t> RunController::memoryForASwarm() const {
+    const std::optional<std::uint64_t> available = availableMemory_();
+    const Swarm& swarm = records_.swarm;
+    if (!available || swarm.popSize() == 0) {
+        return available;
+    }
+    // Run gives the last run's arrays back before it takes the new ones.
+    return *available + swarmBytes(swarm.popSize(), swarm.dimension());
+}
+
 void RunController::onRun() {
     applyColumn(panel_, Column::run);
-    initialise(records_.params, records_.swarm, random_);
+    try {
+        initialise(records_.params, records_.swarm, random_);
+    } catch (const std::bad_alloc&) {
+        abandonRun();
+        return;
+    } catch (const std::length_error&) {
+        abandonRun();
+        return;
+    }
     plot_.setScale(records_.params.maxP);
     plot_.clear();
     plot_.present();
     panel_.setTimerEnabled(true);
+}
+
+void RunController::abandonRun() {
+    // Idle as after Stop, the fields still holding what was typed.
+    records_.flags.stopFlag = 1;
+    records_.flags.runFlag = 0;
+    applyColumn(panel_, Column::stop);
+    panel_.showMessage(allocationFailure(records_.params));
+    panel_.focusField(Control::PopSizeText);
 }
 
 void RunController::onPauseContinue() {

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+
+#include "control/memory_rule.h"
 
 namespace corvane {
 
@@ -31,8 +34,11 @@ struct RunRecords {
 // running and paused sets.
 class RunController {
 public:
+    // availableMemory is asked at every Set Para.; the system's figure unless
+    // a test pretends another.
     RunController(ControlPanel& panel, RunRecords records, RandomSource& random, SwarmPlot& plot,
-                  const SystemFormats& formats);
+                  const SystemFormats& formats,
+                  AvailableMemory availableMemory = systemAvailableMemory);
 
     void onLoad();
     void onSetPara();
@@ -44,11 +50,17 @@ public:
     void onTick();
 
 private:
+    // The swarm could not be allocated: back to idle with a message.
+    void abandonRun();
+    // What the system has available plus what the last run's swarm holds.
+    std::optional<std::uint64_t> memoryForASwarm() const;
+
     ControlPanel& panel_;
     RunRecords records_;
     RandomSource& random_;
     SwarmPlot& plot_;
     const SystemFormats& formats_;
+    AvailableMemory availableMemory_;
 };
 
 }  // namespace corvane

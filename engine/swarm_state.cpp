@@ -8,20 +8,43 @@
 
 namespace corvane {
 
+namespace {
+
+// Gives the storage back; clear() and assigning {} keep the capacity.
+template <typename T>
+void release(std::vector<T>& array) {
+    std::vector<T>().swap(array);
+}
+
+}  // namespace
+
 void Swarm::allocate(int popSize, int dimension) {
+    // The old arrays go first, so their memory is free before the new swarm
+    // takes its own, and an allocation that throws leaves an empty swarm,
+    // not sizes that no longer match the arrays.
+    popSize_ = 0;
+    dimension_ = 0;
+    release(pos_);
+    release(vel_);
+    release(pBest_);
+    release(fitness_);
+    release(pBestVal_);
+    release(nbrRing_);
+
     // A negative count would wrap to a huge size; the range check refuses
     // it, but an empty swarm is the harmless answer here.
-    popSize_ = std::max(popSize, 0);
-    dimension_ = std::max(dimension, 0);
-    const auto particles = static_cast<std::size_t>(popSize_);
-    const auto cells = particles * static_cast<std::size_t>(dimension_);
-    // assign() rather than resize(): a second Run must not inherit old values.
+    const int particleCount = std::max(popSize, 0);
+    const int coordinateCount = std::max(dimension, 0);
+    const auto particles = static_cast<std::size_t>(particleCount);
+    const auto cells = particles * static_cast<std::size_t>(coordinateCount);
     pos_.assign(cells, 0.0F);
     vel_.assign(cells, 0.0F);
     pBest_.assign(cells, 0.0F);
     fitness_.assign(particles, 0.0);
     pBestVal_.assign(particles, 0.0);
     nbrRing_.assign(2 * particles + 1, 0);
+    popSize_ = particleCount;
+    dimension_ = coordinateCount;
 }
 
 std::uint64_t swarmBytes(int popSize, int dimension) {

@@ -32,13 +32,40 @@ start() {
   exec build/release/ui/corvane
 }
 
+# Each libFuzzer target for a bounded time from the checked-in seeds. New
+# inputs go to build/fuzz/corpus, so later runs start where this one ended;
+# a crash or a failed check leaves its input in build/fuzz/artifacts.
+fuzz_seconds=25
+
+run_fuzzers() {
+  cmake --preset fuzz >/dev/null
+  cmake --build --preset fuzz
+  mkdir -p build/fuzz/artifacts
+  local target log
+  for target in fuzz_set_para fuzz_number_format; do
+    mkdir -p "build/fuzz/corpus/$target"
+    log="build/fuzz/$target.log"
+    if ! "build/fuzz/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=10 \
+      -error_exitcode=1 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ \
+      "build/fuzz/corpus/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
+      tail -n 40 "$log"
+      echo "$target failed; its input is in build/fuzz/artifacts, the log in $log" >&2
+      return 1
+    fi
+    echo "$target: $(grep -m1 '^Done' "$log")"
+  done
+}
+
 run_tests() {
   local jobs
   jobs=$(nproc)
-  # The sanitizer suite first, so the last line printed is the main suite's summary.
+  # The sanitizer suite and the fuzzers first, so the last line printed is
+  # the main suite's summary.
   cmake --preset sanitize >/dev/null
   cmake --build --preset sanitize
   ctest --preset sanitize -j "$jobs"
+
+  run_fuzzers
 
   cmake --preset dev >/dev/null
   cmake --build --preset dev

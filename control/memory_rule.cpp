@@ -1,0 +1,112 @@
+#include "control/memory_rule.h"
+
+#include <charconv>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <system_error>
+
+#include "engine/benchmarks.h"
+#include "engine/swarm_state.h"
+
+namespace corvane {
+
+namespace {
+
+// The dimension Run will allocate, after the override of the
+// two-dimensional function.
+int allocatedDimension(const SwarmParams& params) {
+    return params.funType == static_cast<std::int16_t>(FunctionCode::schafferF6) ? 2
+                                                                                 : params.dimension;
+}
+
+std::string swarmNeeds(const SwarmParams& params) {
+    const int dimension = allocatedDimension(params);
+    return "The swarm of " + std::to_string(params.popSize) + " particles in " +
+           std::to_string(dimension) + " dimensions needs " +
+           sizeText(swarmBytes(params.popSize, dimension)) + " of memory";
+}
+
+constexpr std::string_view kSmaller = "; make Popu. Size or Dimension smaller.";
+
+}  // namespace
+
+std::optional<std::uint64_t> systemAvailableMemory() {
+    std::ifstream in("/proc/meminfo");
+    if (!in) {
+        return std::nullopt;
+    }
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    return parseMemAvailable(text);
+}
+
+std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo) {
+    constexpr std::string_view kKey = "MemAvailable:";
+    std::size_t at = 0;
+    while (at < meminfo.size() && meminfo.compare(at, kKey.size(), kKey) != 0) {
+        const std::size_t eol = meminfo.find('\n', at);
+        at = eol == std::string_view::npos ? meminfo.size() : eol + 1;
+    }
+    if (at >= meminfo.size()) {
+        return std::nullopt;
+    }
+    std::string_view line = meminfo.substr(at + kKey.size());
+    line = line.substr(0, line.find('\n'));
+    const auto first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) {
+        return std::nullopt;
+    }
+    line.remove_prefix(first);
+    std::uint64_t kibibytes = 0;
+    const auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), kibibytes);
+    const std::string_view unit{end, static_cast<std::size_t>(line.data() + line.size() - end)};
+    // The kernel writes kB and means KiB.
+    if (ec != std::errc{} || unit != " kB" ||
+        kibibytes > std::numeric_limits<std::uint64_t>::max() / 1024) {
+        return std::nullopt;
+    }
+    return kibibytes * 1024;
+}
+
+std::optional<std::string> memoryRefusal(const SwarmParams& params,
+                                         std::optional<std::uint64_t> available) {
+    if (!available) {
+        return std::nullopt;
+    }
+    const std::uint64_t needed = swarmBytes(params.popSize, allocatedDimension(params));
+    if (needed <= *available / 2) {
+        return std::nullopt;
+    }
+    return swarmNeeds(params) + ", more than half of the " + sizeText(*available) +
+           " the system has available" + std::string(kSmaller);
+}
+
+std::string allocationFailure(const SwarmParams& params) {
+    return swarmNeeds(params) + ", which the system could not provide" + std::string(kSmaller);
+}
+
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes < 1000) {
+        return std::to_string(bytes) + " bytes";
+    }
+    struct Unit {
+        double size;
+        const char* name;
+    };
+    constexpr Unit kUnits[]{{1e3, " kB"}, {1e6, " MB"}, {1e9, " GB"}};
+    const auto value = static_cast<double>(bytes);
+    // The largest unit whose figure reads 1.0 or more once rounded.
+    const Unit* unit = &kUnits[0];
+    for (const Unit& u : kUnits) {
+        if (value >= 0.99995 * u.size) {
+            unit = &u;
+        }
+    }
+    // Locale-free, like the range messages.
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value / unit->size,
+                                      std::chars_format::fixed, 1);
+    return std::string(buffer, result.ptr) + unit->name;
+}
+
+}  // namespace corvane

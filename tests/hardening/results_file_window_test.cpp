@@ -1,0 +1,198 @@
+#include <linux/capability.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/hardening/window_runs.h"
+
+namespace corvane {
+namespace {
+
+using hardening::fileBytes;
+
+// Root writes to a read-only file all the same, through CAP_DAC_OVERRIDE;
+// taking it out of this thread's effective set (and back) makes root meet
+// the file's mode like anyone else. The window writes on this thread.
+class WithoutDacOverride {
+public:
+    WithoutDacOverride() {
+        if (::syscall(SYS_capget, &header_, saved_) != 0) {
+            return;
+        }
+        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
+        lowered[CAP_DAC_OVERRIDE / 32].effective &= ~(1U << (CAP_DAC_OVERRIDE % 32));
+        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
+    }
+    ~WithoutDacOverride() {
+        if (active_) {
+            ::syscall(SYS_capset, &header_, saved_);
+        }
+    }
+    WithoutDacOverride(const WithoutDacOverride&) = delete;
+    WithoutDacOverride& operator=(const WithoutDacOverride&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+    bool active_ = false;
+};
+
+// A file-size limit a little above the file's size: the report starts to
+// go in and then hits the limit, as on a disk that fills up mid-write.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit tight = saved_;
+        tight.rlim_cur = bytes;
+        active_ = bytes < saved_.rlim_cur && ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+    bool active_ = false;
+};
+
+QString reasonFor(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+class ResultsFileWindowTest : public hardening::WindowRunTest {
+protected:
+    void SetUp() override {
+        WindowRunTest::SetUp();
+        ASSERT_TRUE(dir_.isValid());
+        chooseFunction(0);
+        type("PopSizeText", QStringLiteral("12"));
+        type("MaxIterText", QStringLiteral("3"));
+        type("MinErrorText", QStringLiteral("0"));
+    }
+
+    QString path(const QString& name) const { return dir_.filePath(name); }
+
+    // One run to outFile; what the window showed in its boxes.
+    std::vector<testing::ModalSeen> runTo(const QString& outFile) {
+        type("OutFileText", outFile);
+        testing::ModalCloser closer;
+        EXPECT_TRUE(runToTheEnd());
+        QTest::qWait(20);
+        EXPECT_EQ(label("Label_gen"), QStringLiteral("3")) << "the run ends as a finished run";
+        expectIdleAfterARun();
+        return closer.seen();
+    }
+
+    static void expectOneWarning(const std::vector<testing::ModalSeen>& seen,
+                                 const QString& outFile, int error) {
+        ASSERT_EQ(seen.size(), 1U);
+        EXPECT_EQ(seen.front().icon, QMessageBox::Warning);
+        EXPECT_EQ(seen.front().text, QStringLiteral("The report could not be written to \"") +
+                                         outFile + QStringLiteral("\": ") + reasonFor(error) +
+                                         QStringLiteral("."));
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("a folder")));
+    struct Case {
+        const char* name;
+        QString outFile;
+        int error;
+    };
+    const std::vector<Case> cases{
+        {"a directory", path(QStringLiteral("a folder")), EISDIR},
+        {"a missing folder", path(QStringLiteral("no such folder/results.txt")), ENOENT},
+        // NAME_MAX is 255.
+        {"a name of 300 characters", path(QString(300, QLatin1Char('r'))), ENAMETOOLONG},
+        {"a full device", QStringLiteral("/dev/full"), ENOSPC},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.error == ENOSPC && !QFile::exists(c.outFile)) {
+            continue;
+        }
+        expectOneWarning(runTo(c.outFile), c.outFile, c.error);
+    }
+    EXPECT_TRUE(QDir(path(QStringLiteral("a folder"))).isEmpty());
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("no such folder"))));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 0);
+}
+
+TEST_F(ResultsFileWindowTest, EarlierReportsSurviveAFileThatRefusesTheNext) {
+    const QString readOnly = path(QStringLiteral("read only.txt"));
+    const QString filling = path(QStringLiteral("filling.txt"));
+    for (const QString& file : {readOnly, filling}) {
+        ASSERT_TRUE(runTo(file).empty());
+        ASSERT_TRUE(fileBytes(file).startsWith("Iter: 3 "));
+    }
+
+    {
+        SCOPED_TRACE("a file that fills up mid-report");
+        const QByteArray before = fileBytes(filling);
+        FileSizeLimit limit(static_cast<rlim_t>(before.size()) + 20);
+        ASSERT_TRUE(limit.active());
+        expectOneWarning(runTo(filling), filling, EFBIG);
+        EXPECT_EQ(fileBytes(filling), before);
+    }
+    {
+        SCOPED_TRACE("a read-only file");
+        const QByteArray before = fileBytes(readOnly);
+        ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
+        WithoutDacOverride asAnyone;
+        if (::geteuid() == 0 && !asAnyone.active()) {
+            GTEST_SKIP() << "root here cannot give up CAP_DAC_OVERRIDE, so the mode binds nothing";
+        }
+        expectOneWarning(runTo(readOnly), readOnly, EACCES);
+        EXPECT_EQ(fileBytes(readOnly), before);
+    }
+}
+
+TEST_F(ResultsFileWindowTest, ANameWithBlanksAndAccentsIsWrittenAsTyped) {
+    const QString name = QStringLiteral("résultats d'été – Ørsted 2026.txt");
+    const QString outFile = path(name);
+
+    ASSERT_TRUE(runTo(outFile).empty());
+    const QByteArray first = fileBytes(outFile);
+    ASSERT_TRUE(runTo(outFile).empty());
+    const QByteArray both = fileBytes(outFile);
+
+    EXPECT_TRUE(first.startsWith("Iter: 3 ")) << first.toStdString();
+    EXPECT_TRUE(both.startsWith(first)) << "the earlier report is kept, byte for byte";
+    EXPECT_EQ(both.count("Iter: 3 "), 2);
+    const QStringList entries = QDir(dir_.path()).entryList(QDir::Files);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries.front(), name);
+    // On disk the name is the typed text in UTF-8.
+    struct stat info {};
+    EXPECT_EQ(
+        ::stat((dir_.path() + QLatin1Char('/')).toUtf8().append(name.toUtf8()).constData(), &info),
+        0);
+}
+
+}  // namespace
+}  // namespace corvane
