@@ -186,8 +186,8 @@ ParsedFields parseFields(const ControlPanel& panel, const SwarmParams& current) 
 }
 
 Control fieldOf(ParamId param) {
-    const auto row = std::find_if(kFieldRows.begin(), kFieldRows.end(),
-                                  [param](const FieldRow& r) { return r.param == param; });
+    const auto* const row = std::find_if(kFieldRows.begin(), kFieldRows.end(),
+                                         [param](const FieldRow& r) { return r.param == param; });
     return row->field;
 }
 

@@ -55,14 +55,19 @@ public:
     double pBestVal(int i) const { return pBestVal_[static_cast<std::size_t>(i - 1)]; }
 
     // Ring indexes run from -P to P.
-    std::int16_t& nbrRing(int k) { return nbrRing_[static_cast<std::size_t>(k + popSize_)]; }
-    std::int16_t nbrRing(int k) const { return nbrRing_[static_cast<std::size_t>(k + popSize_)]; }
+    std::int16_t& nbrRing(int k) { return nbrRing_[ringSlot(k)]; }
+    std::int16_t nbrRing(int k) const { return nbrRing_[ringSlot(k)]; }
 
     std::int16_t nbrSize = 0;
     std::int16_t gBest = 0;
     std::int16_t lBest = 0;
 
 private:
+    // Ring index k is kept at k + P, from 0 to 2P.
+    std::size_t ringSlot(int k) const {
+        const int slot = k + popSize_;
+        return static_cast<std::size_t>(slot);
+    }
     std::size_t at(int i, int d) const {
         return static_cast<std::size_t>(i - 1) * static_cast<std::size_t>(dimension_) +
                static_cast<std::size_t>(d - 1);
