@@ -1,7 +1,5 @@
-#include <linux/capability.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,40 +16,12 @@
 #include <vector>
 
 #include "tests/hardening/window_runs.h"
+#include "tests/support/without_dac_override.h"
 
 namespace corvane {
 namespace {
 
 using hardening::fileBytes;
-
-// Root writes to a read-only file all the same, through CAP_DAC_OVERRIDE;
-// taking it out of this thread's effective set (and back) makes root meet
-// the file's mode like anyone else. The window writes on this thread.
-class WithoutDacOverride {
-public:
-    WithoutDacOverride() {
-        if (::syscall(SYS_capget, &header_, saved_) != 0) {
-            return;
-        }
-        __user_cap_data_struct lowered[2] = {saved_[0], saved_[1]};
-        lowered[CAP_DAC_OVERRIDE / 32].effective &= ~(1U << (CAP_DAC_OVERRIDE % 32));
-        active_ = ::syscall(SYS_capset, &header_, lowered) == 0;
-    }
-    ~WithoutDacOverride() {
-        if (active_) {
-            ::syscall(SYS_capset, &header_, saved_);
-        }
-    }
-    WithoutDacOverride(const WithoutDacOverride&) = delete;
-    WithoutDacOverride& operator=(const WithoutDacOverride&) = delete;
-
-    bool active() const { return active_; }
-
-private:
-    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct saved_[2]{};
-    bool active_ = false;
-};
 
 // A file-size limit a little above the file's size: the report starts to
 // go in and then hits the limit, as on a disk that fills up mid-write.
@@ -164,7 +134,7 @@ TEST_F(ResultsFileWindowTest, EarlierReportsSurviveAFileThatRefusesTheNext) {
         const QByteArray before = fileBytes(readOnly);
         ASSERT_EQ(::chmod(QFile::encodeName(readOnly).constData(), 0444), 0);
         WithoutDacOverride asAnyone;
-        if (::geteuid() == 0 && !asAnyone.active()) {
+        if (!WithoutDacOverride::modeBinds(asAnyone)) {
             GTEST_SKIP() << "root here cannot give up CAP_DAC_OVERRIDE, so the mode binds nothing";
         }
         expectOneWarning(runTo(readOnly), readOnly, EACCES);

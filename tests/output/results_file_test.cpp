@@ -15,6 +15,7 @@
 
 #include "engine/swarm_state.h"
 #include "output/system_formats.h"
+#include "tests/support/without_dac_override.h"
 
 namespace corvane {
 namespace {
@@ -180,12 +181,13 @@ TEST_F(ResultsFileTest, NamesTheFileAndReasonWhenItCannotBeOpened) {
 }
 
 TEST_F(ResultsFileTest, NamesTheFileWhenWritingIsNotAllowed) {
-    if (::geteuid() == 0) {
-        GTEST_SKIP() << "root may write to a read-only file";
-    }
     const fs::path file = dir() / "psoutfil.txt";
     writeAll(file, "earlier run\r\n");
     fs::permissions(file, fs::perms::owner_read);
+    const WithoutDacOverride asAnyone;
+    if (!WithoutDacOverride::modeBinds(asAnyone)) {
+        GTEST_SKIP() << "root here cannot give up CAP_DAC_OVERRIDE, so the mode binds nothing";
+    }
     run.params.outFile = file.string();
     EXPECT_EQ(appendReport(run.params, run.swarm, 57, formats), failure(file.string(), EACCES));
     EXPECT_EQ(readAll(file), "earlier run\r\n");
