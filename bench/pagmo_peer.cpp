@@ -157,7 +157,7 @@ struct Comparison {
 Comparison compare(const SwarmParams& params, double itemsPerRun, double itemsPerSide) {
     const double cells = static_cast<double>(params.popSize) * params.dimension;
     const int generations = std::clamp(static_cast<int>(itemsPerRun / cells), 10, 2000);
-    const int runs = std::max(5, static_cast<int>(itemsPerSide / (cells * generations)));
+    const int runs = std::max(9, static_cast<int>(itemsPerSide / (cells * generations)));
     CorvaneSide ours(params, generations);
     PagmoSide peer(params, static_cast<unsigned>(generations));
     std::vector<double> oursCost;
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
         }
     }
     const double itemsPerRun = quick ? 2e6 : 2e7;
-    const double itemsPerSide = quick ? 1e7 : 1e8;
+    const double itemsPerSide = quick ? 1e7 : 2e8;
 
     printSetting();
     int missed = 0;
@@ -233,6 +233,11 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::printf("\nratio = pagmo ns / corvane ns; %d goal(s) missed\n", missed);
+    std::printf(
+        "\nratio = pagmo ns / corvane ns; %d goal(s) missed\n"
+        "Rastrigin's cosine is most of its cost, and its own cost depends on the argument\n"
+        "(about 15 to 35 ns here), so that ratio also moves with where each swarm's particles "
+        "are.\n",
+        missed);
     return missed == 0 ? 0 : 1;
 }
