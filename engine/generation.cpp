@@ -8,12 +8,14 @@
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 
-// On x86-64 the hot loops are also built for AVX2 and the better of the two is
-// chosen when the program starts; the arithmetic, and so every result, is the
-// same in both (no fused multiply-add: the engine is built without
-// contraction).
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
+// On x86-64 the movement phase is also built for AVX2, and the better build
+// is chosen when the program starts; the arithmetic, and so every result, is
+// the same in both (no fused multiply-add: the engine is built without
+// contraction). The choice is made once per generation, not per particle,
+// and everything the phase calls in this file is built into it (flatten).
+// Clang cannot combine the two attributes; its build keeps the baseline code.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+#define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), flatten))
 #else
 #define CORVANE_VECTOR_CLONES
 #endif
@@ -96,8 +98,7 @@ void splitDraws(const float* draws, std::size_t count, BlockDraws& out) {
     }
 }
 
-CORVANE_VECTOR_CLONES void splitBits(const std::uint32_t* bits, std::size_t count, BlockDraws& out,
-                                     std::size_t first) {
+void splitBits(const std::uint32_t* bits, std::size_t count, BlockDraws& out, std::size_t first) {
     double* r2 = out.r2 + first;
     double* r3 = out.r3 + first;
     for (std::size_t d = 0; d < count; ++d) {
@@ -162,9 +163,8 @@ float updatedVelocity(float vel, float here, float pBest, float nbrBest, double 
     return limited > maxV ? maxV : (limited < -maxV ? -maxV : limited);
 }
 
-CORVANE_VECTOR_CLONES void updateBlock(float* vel, const float* pos, const float* pBest,
-                                       const float* nbrBest, const BlockDraws& draws,
-                                       std::size_t count, double weight, float maxV) {
+void updateBlock(float* vel, const float* pos, const float* pBest, const float* nbrBest,
+                 const BlockDraws& draws, std::size_t count, double weight, float maxV) {
     for (std::size_t d = 0; d < count; ++d) {
         vel[d] = updatedVelocity(vel[d], pos[d], pBest[d], nbrBest[d], draws.r2[d], draws.r3[d],
                                  weight, maxV);
@@ -173,9 +173,8 @@ CORVANE_VECTOR_CLONES void updateBlock(float* vel, const float* pos, const float
 
 // The same, and the move with the limited velocity while it is still in a
 // register: each coordinate's move needs only its own new velocity.
-CORVANE_VECTOR_CLONES void updateAndMoveBlock(float* vel, float* pos, const float* pBest,
-                                              const float* nbrBest, const BlockDraws& draws,
-                                              std::size_t count, double weight, float maxV) {
+void updateAndMoveBlock(float* vel, float* pos, const float* pBest, const float* nbrBest,
+                        const BlockDraws& draws, std::size_t count, double weight, float maxV) {
     for (std::size_t d = 0; d < count; ++d) {
         const float v = updatedVelocity(vel[d], pos[d], pBest[d], nbrBest[d], draws.r2[d],
                                         draws.r3[d], weight, maxV);
@@ -213,6 +212,14 @@ void moveParticle(const SwarmParams& params, Swarm& swarm, BlockDrawSource& sour
     }
 }
 
+CORVANE_VECTOR_CLONES void moveSwarm(const SwarmParams& params, Swarm& swarm, RandomSource& random,
+                                     DotPlotter& plot, float w) {
+    BlockDrawSource source(random);
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        moveParticle(params, swarm, source, plot, w, i);
+    }
+}
+
 }  // namespace
 
 float scheduledWeight(const SwarmParams& params, int nIter) {
@@ -240,9 +247,10 @@ int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
     return best;
 }
 
-void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
-                    std::span<const float> nbrBest, std::span<const float> draws, float w,
-                    float maxV) {
+CORVANE_VECTOR_CLONES void updateVelocity(std::span<float> vel, std::span<const float> pos,
+                                          std::span<const float> pBest,
+                                          std::span<const float> nbrBest,
+                                          std::span<const float> draws, float w, float maxV) {
     BlockDraws split;
     for (std::size_t first = 0; first < vel.size(); first += kBlockCoordinates) {
         const std::size_t count = std::min(kBlockCoordinates, vel.size() - first);
@@ -261,10 +269,7 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
     const BenchmarkFunction* function = findFunction(params.funType);
     scoreAndTrackBests(swarm, function != nullptr ? function->evaluator : nullptr, nIter);
 
-    BlockDrawSource source(random);
-    for (int i = 1; i <= swarm.popSize(); ++i) {
-        moveParticle(params, swarm, source, plot, w, i);
-    }
+    moveSwarm(params, swarm, random, plot, w);
 
     const Dot best = dotOf(swarm, swarm.gBest);
     plot.globalBest(best.x, best.y);
