@@ -55,9 +55,10 @@ struct CorvaneProblem {
     static std::string get_name() { return "Corvane benchmark function"; }
 };
 
-// Velocity and acceleration as in our update; the inertia is constant in
-// pagmo, so it takes the middle of our 0.9 to 0.4 schedule.
-constexpr double kOmega = 0.65;
+// Velocity and acceleration as in our update. pagmo's inertia is constant;
+// it takes the mean of our scheduled weight over the generations run, so the
+// two swarms spread and settle alike (which matters: Rastrigin's cosine costs
+// more the wider the particles are spread).
 constexpr double kEta = 2.0;
 constexpr double kMaxVelFraction = 10.0 / 200.0;
 constexpr unsigned kVariant = 1;  // inertia weight, fresh draws per coordinate
@@ -69,13 +70,21 @@ double seconds(Clock::time_point from, Clock::time_point to) {
     return std::chrono::duration<double>(to - from).count();
 }
 
+double meanWeight(const SwarmParams& params, int generations) {
+    double sum = 0.0;
+    for (int nIter = 1; nIter <= generations; ++nIter) {
+        sum += scheduledWeight(params, nIter);
+    }
+    return sum / generations;
+}
+
 class PagmoSide {
 public:
-    PagmoSide(const SwarmParams& params, unsigned generations)
+    PagmoSide(const SwarmParams& params, unsigned generations, double omega)
         : problem_(CorvaneProblem{static_cast<FunctionCode>(params.funType),
                                   static_cast<unsigned>(params.dimension)}),
           popSize_(static_cast<unsigned>(params.popSize)),
-          algorithm_(generations, kOmega, kEta, kEta, kMaxVelFraction, kVariant,
+          algorithm_(generations, omega, kEta, kEta, kMaxVelFraction, kVariant,
                      params.gloLoc > 0 ? 2U : 1U, 2U, true, kPagmoSeed) {
         // With memory on, the velocities are drawn once here, outside any
         // timed run, and kept from run to run.
@@ -147,6 +156,7 @@ double goalFor(std::string_view name) {
 struct Comparison {
     int generations;
     int runs;
+    double omega;
     double oursNs;
     double peerNs;
 };
@@ -159,7 +169,8 @@ Comparison compare(const SwarmParams& params, double itemsPerRun, double itemsPe
     const int generations = std::clamp(static_cast<int>(itemsPerRun / cells), 10, 2000);
     const int runs = std::max(9, static_cast<int>(itemsPerSide / (cells * generations)));
     CorvaneSide ours(params, generations);
-    PagmoSide peer(params, static_cast<unsigned>(generations));
+    const double omega = meanWeight(params, generations);
+    PagmoSide peer(params, static_cast<unsigned>(generations), omega);
     std::vector<double> oursCost;
     std::vector<double> peerCost;
     const double items = cells * generations;
@@ -172,22 +183,23 @@ Comparison compare(const SwarmParams& params, double itemsPerRun, double itemsPe
             oursCost.push_back(ours.timedRun() * 1e9 / items);
         }
     }
-    return {generations, runs, median(oursCost), median(peerCost)};
+    return {generations, runs, omega, median(oursCost), median(peerCost)};
 }
 
 void printSetting() {
     std::printf(
         "pagmo2 pso: variant %u (inertia weight, fresh r1 r2 per coordinate), eta1 = eta2 = %.1f,\n"
-        "  omega %.2f, max_vel %.2f of the 200-wide box (velocity limit 10), bounds +-100,\n"
+        "  omega the mean of our scheduled weight over the same generations, max_vel %.2f of\n"
+        "  the 200-wide box (velocity limit 10), bounds +-100,\n"
         "  memory true, gbest for global, lbest with neighb_param 2 for ring,\n"
         "  single-threaded evaluation of a user-defined problem with our exact Sphere and\n"
         "  Rastrigin formulas. Population construction is outside the timing.\n"
         "Corvane oneg: Xoshiro128Plus, a plot that draws nothing, maxIter 2000, inertiaW 0.9.\n"
         "Both sides run the same generations from fresh swarms, alternately; cost is the\n"
         "median over runs in ns per particle-coordinate-generation.\n\n",
-        kVariant, kEta, kOmega, kMaxVelFraction);
-    std::printf("%-28s %6s %5s %11s %11s %8s %6s\n", "workload", "gens", "runs", "corvane ns",
-                "pagmo ns", "ratio", "goal");
+        kVariant, kEta, kMaxVelFraction);
+    std::printf("%-28s %6s %5s %6s %11s %11s %8s %6s\n", "workload", "gens", "runs", "omega",
+                "corvane ns", "pagmo ns", "ratio", "goal");
 }
 
 }  // namespace
@@ -226,8 +238,8 @@ int main(int argc, char** argv) {
                 const double goal = goalFor(name);
                 const bool met = ratio >= goal;
                 missed += met ? 0 : 1;
-                std::printf("%-28s %6d %5d %11.3f %11.3f %7.2fx %5.1fx%s\n", name.c_str(),
-                            c.generations, c.runs, c.oursNs, c.peerNs, ratio, goal,
+                std::printf("%-28s %6d %5d %6.3f %11.3f %11.3f %7.2fx %5.1fx%s\n", name.c_str(),
+                            c.generations, c.runs, c.omega, c.oursNs, c.peerNs, ratio, goal,
                             met ? "" : " MISSED");
                 std::fflush(stdout);
             }
