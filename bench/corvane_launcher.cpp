@@ -54,23 +54,23 @@ void click(corvane::FrmSwarm& window, const char* name) {
     window.findChild<QPushButton*>(QString::fromLatin1(name))->click();
 }
 
+// A box means the run was refused or failed: say so rather than wait on it.
+void failOnBoxes() {
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        const auto* box = qobject_cast<QMessageBox*>(modal);
+        std::fprintf(stderr, "corvane_launcher: the window showed \"%s\"\n",
+                     qPrintable(box != nullptr ? box->text() : modal->windowTitle()));
+        std::exit(2);
+    }
+}
+
 // Sphere at the window's defaults but for the size; Stop after the
-// generations asked for, then quit.
+// generations asked for, then quit. The watch starts first, so a box that
+// Set Para. or Run opens is seen from inside its own loop.
 void startRun(corvane::FrmSwarm& window, const RunRequest& request) {
-    type(window, "PopSizeText", request.popSize);
-    type(window, "DimensionText", request.dimension);
-    window.findChild<QListWidget*>(QStringLiteral("List_fun"))->setCurrentRow(0);
-    click(window, "cmdStart");
-    click(window, "cmdSwarm");
     auto* watch = new QTimer(&window);
     QObject::connect(watch, &QTimer::timeout, &window, [&window, watch, request] {
-        // A box means the run was refused: say so rather than wait on it.
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            const auto* box = qobject_cast<QMessageBox*>(modal);
-            std::fprintf(stderr, "corvane_launcher: the window showed \"%s\"\n",
-                         qPrintable(box != nullptr ? box->text() : modal->windowTitle()));
-            std::exit(2);
-        }
+        failOnBoxes();
         auto* generation = window.findChild<QLabel*>(QStringLiteral("Label_gen"));
         if (generation->text().toInt() >= request.generations) {
             watch->stop();
@@ -79,6 +79,11 @@ void startRun(corvane::FrmSwarm& window, const RunRequest& request) {
         }
     });
     watch->start(5);
+    type(window, "PopSizeText", request.popSize);
+    type(window, "DimensionText", request.dimension);
+    window.findChild<QListWidget*>(QStringLiteral("List_fun"))->setCurrentRow(0);
+    click(window, "cmdStart");
+    click(window, "cmdSwarm");
 }
 
 }  // namespace
@@ -113,6 +118,12 @@ int main(int argc, char* argv[]) {
                 QApplication::quit();
             }
         });
+    });
+    // Nothing here may wait for ever: a launch that never shows its window
+    // fails the measurement instead.
+    QTimer::singleShot(120000, &window, [] {
+        std::fprintf(stderr, "corvane_launcher: gave up after two minutes\n");
+        std::exit(3);
     });
     window.show();
     window.activateWindow();

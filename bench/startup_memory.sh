@@ -35,7 +35,12 @@ trap 'rm -rf "$work"' EXIT
 measure() {
   local out="$work/out" times="$work/time" start exposed rss
   start=$(date +%s%N)
-  /usr/bin/time -v "$@" >"$out" 2>"$times"
+  # A launch that hangs fails the run rather than stalling it.
+  if ! timeout 150 /usr/bin/time -v "$@" >"$out" 2>"$times"; then
+    echo "startup_memory.sh: $* failed or hung" >&2
+    cat "$out" "$times" >&2
+    exit 1
+  fi
   exposed=$(awk '/^exposed_ns/ {print $2}' "$out")
   rss=$(awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}' "$times")
   if [ -z "$exposed" ] || [ -z "$rss" ]; then
