@@ -38,7 +38,8 @@ PlotWidget::PlotWidget(QWidget* parent)
 
 void PlotWidget::allocate() {
     const qreal ratio = devicePixelRatioF();
-    const QSize size = contentsRect().size() * ratio;
+    innerSize_ = contentsRect().size();
+    const QSize size = innerSize_ * ratio;
     image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
     image_.setDevicePixelRatio(ratio);
     image_.fill(background_);
@@ -69,8 +70,11 @@ void PlotWidget::drawDot(int x, int y, QRgb colour) {
     if (left >= right || top >= bottom) {
         return;
     }
+    // One detach check per dot, not one per row.
+    uchar* const bits = image_.bits();
+    const qsizetype stride = image_.bytesPerLine();
     for (int row = top; row < bottom; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image_.scanLine(row));
+        auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
         std::fill(line + left, line + right, colour);
     }
 }
@@ -88,11 +92,11 @@ void PlotWidget::resizeEvent(QResizeEvent* event) {
 }
 
 float PlotWidgetSurface::innerWidth() const {
-    return static_cast<float>(widget_.contentsRect().width() * kTwipsPerPixel);
+    return static_cast<float>(widget_.innerSize().width() * kTwipsPerPixel);
 }
 
 float PlotWidgetSurface::innerHeight() const {
-    return static_cast<float>(widget_.contentsRect().height() * kTwipsPerPixel);
+    return static_cast<float>(widget_.innerSize().height() * kTwipsPerPixel);
 }
 
 void PlotWidgetSurface::setBackground(Rgb colour) {

@@ -21,6 +21,9 @@ public:
     QColor background() const { return background_; }
     // In device pixels: the inner area at the screen's pixel ratio.
     QSize backingSize() const { return image_.size(); }
+    // In logical pixels; kept from the last allocation because the plot asks
+    // for it before every dot.
+    QSize innerSize() const { return innerSize_; }
 
     static constexpr int kDotSize = 3;
 
@@ -32,6 +35,7 @@ private:
     void allocate();
 
     QImage image_;
+    QSize innerSize_;
     QColor background_;
 };
 
