@@ -26,6 +26,7 @@
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "tests/control/fake_panel.h"
+#include "tests/support/scratch_dir.h"
 
 namespace corvane {
 namespace {
@@ -75,38 +76,12 @@ public:
     void globalBest(float, float) override {}
 };
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device entropy;
-        path_ = fs::temp_directory_path() /
-                ("corvane-control-" + std::to_string(entropy()) + std::to_string(entropy()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What the window is to the controller: the panel, the records, the random
 // source, the plot and the formats, all owned here.
 struct Rig {
     Rig() { controller.onLoad(); }
 
-    ScratchDir dir;
+    ScratchDir dir{"corvane-control-"};
     fs::path resultsPath = dir.path() / "results.txt";
     RecordingPanel panel{resultsPath.string()};
     SwarmParams params;

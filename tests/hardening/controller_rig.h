@@ -23,6 +23,7 @@
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "tests/control/fake_panel.h"
+#include "tests/support/scratch_dir.h"
 
 namespace corvane::hardening {
 
@@ -65,32 +66,6 @@ public:
     long strayDots = 0;
 };
 
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device entropy;
-        path_ = fs::temp_directory_path() /
-                ("corvane-hardening-" + std::to_string(entropy()) + std::to_string(entropy()));
-        fs::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
-
-inline std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // What the window is to the controller, with the available-memory figure
 // under the test's control (plenty unless a test says otherwise).
 struct Rig {
@@ -120,7 +95,7 @@ struct Rig {
         return true;
     }
 
-    ScratchDir dir;
+    ScratchDir dir{"corvane-hardening-"};
     fs::path resultsPath = dir.path() / "results.txt";
     fakes::RecordingPanel panel{resultsPath.string()};
     SwarmParams params;

@@ -18,7 +18,6 @@ namespace corvane {
 namespace {
 
 using hardening::FlagsSnapshot;
-using hardening::readFile;
 using hardening::Rig;
 using hardening::snapshot;
 
