@@ -26,6 +26,7 @@
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "tests/control/fake_panel.h"
+#include "tests/support/fixed_seed_random.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane {
@@ -35,19 +36,6 @@ namespace fs = std::filesystem;
 using fakes::controlName;
 using fakes::kAllControls;
 using fakes::RecordingPanel;
-
-// The same sequence after every seeding, so a run can be replayed beside
-// the controller's.
-class FixedSeedRandom final : public RandomSource {
-public:
-    void seedFromClock() override { inner_.seed(kSeed); }
-    float uniform() override { return inner_.uniform(); }
-    void fill(std::span<float> out) override { inner_.fill(out); }
-
-private:
-    static constexpr std::uint64_t kSeed = 20261224;
-    Xoshiro128Plus inner_{kSeed};
-};
 
 // A comma separator shows that the labels use the system's settings.
 class FixedFormats final : public SystemFormats {
@@ -87,7 +75,7 @@ struct Rig {
     SwarmParams params;
     Swarm swarm;
     RunFlags flags;
-    FixedSeedRandom random;
+    FixedSeedRandom random{20261224};
     NullSurface surface;
     SwarmPlot plot{surface};
     FixedFormats formats;
@@ -140,7 +128,7 @@ struct Rig {
 // The summaries of the same run, replayed on its own swarm.
 std::vector<GenerationSummary> replay(SwarmParams params, int generations) {
     Swarm swarm;
-    FixedSeedRandom random;
+    FixedSeedRandom random{20261224};
     NullDots dots;
     initialise(params, swarm, random);
     std::vector<GenerationSummary> summaries;

@@ -13,6 +13,7 @@
 #include "engine/swarm_state.h"
 #include "tests/engine/recording_plotter.h"
 #include "tests/engine/scripted_random.h"
+#include "tests/support/fixed_seed_random.h"
 
 namespace corvane {
 namespace {
@@ -21,19 +22,6 @@ using testing::Dot;
 using testing::DotKind;
 using testing::RecordingPlotter;
 using testing::ScriptedRandom;
-
-// A real generator whose clock seed is a fixed number, so whole runs repeat.
-class FixedSeedRandom : public RandomSource {
-public:
-    explicit FixedSeedRandom(std::uint64_t seed) : seed_(seed) {}
-    void seedFromClock() override { inner_.seed(seed_); }
-    float uniform() override { return inner_.uniform(); }
-    void fill(std::span<float> out) override { inner_.fill(out); }
-
-private:
-    std::uint64_t seed_;
-    Xoshiro128Plus inner_;
-};
 
 SwarmParams params(int popSize, int gloLoc, int maxIter = 5) {
     SwarmParams p;

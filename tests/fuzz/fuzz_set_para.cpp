@@ -36,6 +36,7 @@
 #include "output/system_formats.h"
 #include "tests/control/fake_panel.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/fixed_seed_random.h"
 
 namespace corvane {
 namespace {
@@ -69,16 +70,6 @@ constexpr std::array<Field, 9> kFields{{
     {Control::GloLocText, ParamId::gloLoc, Kind::whole},
     {Control::OutFileText, ParamId::outFile, Kind::text},
 }};
-
-class FixedSeedRandom final : public RandomSource {
-public:
-    void seedFromClock() override { inner_.seed(7); }
-    float uniform() override { return inner_.uniform(); }
-    void fill(std::span<float> out) override { inner_.fill(out); }
-
-private:
-    Xoshiro128Plus inner_;
-};
 
 class NullSurface final : public PlotSurface {
 public:
@@ -297,7 +288,7 @@ struct Rig {
     SwarmParams params;
     Swarm swarm;
     RunFlags flags;
-    FixedSeedRandom random;
+    FixedSeedRandom random{7};
     NullSurface surface;
     SwarmPlot plot{surface};
     FixedFormats formats;

@@ -155,13 +155,7 @@ TEST(AllocationFailure, RunReturnsToIdleWithTheParametersKept) {
 
 TEST(AllocationFailure, AFailedSecondRunLeavesAnEmptySwarmNotAHalfBuiltOne) {
     Rig rig;
-    rig.panel.fields[Control::PopSizeText] = "1000";
-    rig.panel.fields[Control::DimensionText] = "1000";
-    rig.panel.fields[Control::MaxIterText] = "1";
-    rig.choose(FunctionCode::sphere);
-    rig.press(Control::cmdStart);
-    rig.press(Control::cmdSwarm);
-    ASSERT_TRUE(rig.tick());
+    ASSERT_TRUE(rig.finishLargeRun());
     ASSERT_EQ(rig.swarm.popSize(), 1000);
 
     // A larger swarm that fails must not leave its sizes over the old
@@ -180,13 +174,7 @@ TEST(AllocationFailure, AFailedSecondRunLeavesAnEmptySwarmNotAHalfBuiltOne) {
 
 TEST(AllocationFailure, ASecondRunGivesBackTheFirstSwarmBeforeTakingItsOwn) {
     Rig rig;
-    rig.panel.fields[Control::PopSizeText] = "1000";
-    rig.panel.fields[Control::DimensionText] = "1000";
-    rig.panel.fields[Control::MaxIterText] = "1";
-    rig.choose(FunctionCode::sphere);
-    rig.press(Control::cmdStart);
-    rig.press(Control::cmdSwarm);
-    ASSERT_TRUE(rig.tick());
+    ASSERT_TRUE(rig.finishLargeRun());
     const std::uint64_t first = swarmBytes(1000, 1000);
 
     // Room for the second swarm once the first has gone, not for both.

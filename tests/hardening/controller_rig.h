@@ -23,22 +23,12 @@
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "tests/control/fake_panel.h"
+#include "tests/support/fixed_seed_random.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane::hardening {
 
 namespace fs = std::filesystem;
-
-// The same sequence after every seeding, so a failure replays.
-class FixedSeedRandom final : public RandomSource {
-public:
-    void seedFromClock() override { inner_.seed(20260101); }
-    float uniform() override { return inner_.uniform(); }
-    void fill(std::span<float> out) override { inner_.fill(out); }
-
-private:
-    Xoshiro128Plus inner_;
-};
 
 class FixedFormats final : public SystemFormats {
 public:
@@ -95,13 +85,25 @@ struct Rig {
         return true;
     }
 
+    // A finished one-generation Sphere run of 1000 particles in 1000
+    // dimensions, so a test starts with that swarm's arrays held.
+    bool finishLargeRun() {
+        panel.fields[Control::PopSizeText] = "1000";
+        panel.fields[Control::DimensionText] = "1000";
+        panel.fields[Control::MaxIterText] = "1";
+        choose(FunctionCode::sphere);
+        press(Control::cmdStart);
+        press(Control::cmdSwarm);
+        return tick();
+    }
+
     ScratchDir dir{"corvane-hardening-"};
     fs::path resultsPath = dir.path() / "results.txt";
     fakes::RecordingPanel panel{resultsPath.string()};
     SwarmParams params;
     Swarm swarm;
     RunFlags flags;
-    FixedSeedRandom random;
+    FixedSeedRandom random{20260101};
     CheckingSurface surface;
     SwarmPlot plot{surface};
     FixedFormats formats;

@@ -111,7 +111,7 @@ TEST(ExtremeParams, LargestNeighbourhoodWrapsEveryRingEntry) {
     params.funType = static_cast<std::int16_t>(FunctionCode::sphere);
     ASSERT_FALSE(checkRanges(params).has_value());
     Swarm swarm;
-    hardening::FixedSeedRandom random;
+    FixedSeedRandom random{20260101};
     initialise(params, swarm, random);
     ASSERT_EQ(swarm.nbrSize, 32766);
     const int p = swarm.popSize();

@@ -110,13 +110,7 @@ TEST(MemoryRule, ComesAfterEveryOtherRangeAndAsksAgainEachTime) {
 // as available; Run gives them back before it takes the new ones.
 TEST(MemoryRule, CountsTheLastRunsSwarmAsAvailable) {
     Rig rig;
-    rig.panel.fields[Control::PopSizeText] = "1000";
-    rig.panel.fields[Control::DimensionText] = "1000";
-    rig.panel.fields[Control::MaxIterText] = "1";
-    rig.choose(FunctionCode::sphere);
-    rig.press(Control::cmdStart);
-    rig.press(Control::cmdSwarm);
-    ASSERT_TRUE(rig.tick());
+    ASSERT_TRUE(rig.finishLargeRun());
     const std::uint64_t held = swarmBytes(1000, 1000);
     rig.availableMemory = held;
 
