@@ -6,10 +6,12 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 
 #include "engine/swarm_state.h"
 #include "output/number_format.h"
 #include "output/system_formats.h"
+#include "output/take_back.h"
 
 namespace corvane {
 
@@ -38,29 +40,36 @@ private:
     std::string line_;
 };
 
-std::string failureMessage(const std::string& fileName, int error) {
-    return "The report could not be written to \"" + fileName + "\": " + std::strerror(error) + ".";
+std::string failureMessage(const std::string& fileName, int error, std::string_view note = {}) {
+    return "The report could not be written to \"" + fileName + "\": " + std::strerror(error) +
+           std::string(note) + ".";
 }
 
-bool writeAll(int fd, const std::string& data) {
-    const char* next = data.data();
-    std::size_t left = data.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, next, left);
-        if (written < 0) {
+// Writes all of data, counting in `written` what went in; the errno of the
+// failure, or 0.
+int writeAll(int fd, std::string_view data, std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return errno;
         }
-        if (written == 0) {
-            errno = EIO;
-            return false;
+        if (n == 0) {
+            return EIO;
         }
-        next += written;
-        left -= static_cast<std::size_t>(written);
+        written += static_cast<std::size_t>(n);
     }
-    return true;
+    return 0;
+}
+
+// Opened without blocking, so that a named pipe without a reader cannot hang
+// the window; once open, a slow reader must be waited for like a slow disk.
+bool makeWritesBlock(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 // Flushes a regular file to the device so that a late failure (a full disk
@@ -109,12 +118,15 @@ std::string formatReport(const SwarmParams& params, const Swarm& swarm, int nIte
 std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm, int nIter,
                                         const SystemFormats& formats) {
     const std::string& fileName = params.outFile;
-    // O_NONBLOCK keeps a named pipe without a reader from hanging the window;
-    // it changes nothing for a regular file.
     const int fd = ::open(fileName.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
         return failureMessage(fileName, errno);
+    }
+    if (!makeWritesBlock(fd)) {
+        const int error = errno;
+        ::close(fd);
+        return failureMessage(fileName, error);
     }
 
     // The time stamp is the moment of writing, so the clock is read only now.
@@ -124,14 +136,17 @@ std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& 
     const bool known = ::fstat(fd, &before) == 0;
     const bool regularFile = known && S_ISREG(before.st_mode);
 
-    if (!writeAll(fd, report) || !flush(fd, regularFile)) {
-        const int error = errno;
-        // Take back a partial report; earlier reports lie below this size.
-        if (regularFile) {
-            (void)::ftruncate(fd, before.st_size);
-        }
+    std::size_t written = 0;
+    int error = writeAll(fd, report, written);
+    if (error == 0 && !flush(fd, regularFile)) {
+        error = errno;
+    }
+    if (error != 0) {
+        // What went to a pipe or a device is gone; only a file can be mended.
+        const TakeBack outcome =
+            regularFile ? takeBack(fd, before.st_size, written) : TakeBack::nothingAdded;
         ::close(fd);
-        return failureMessage(fileName, error);
+        return failureMessage(fileName, error, takeBackNote(outcome));
     }
     // No retry on EINTR: Linux has released the descriptor either way.
     if (::close(fd) != 0) {

@@ -1,10 +1,13 @@
 #include <QApplication>
 #include <QIcon>
 
+#include "output/write_signals.h"
 #include "ui/about_box.h"
 #include "ui/frm_swarm.h"
 
 int main(int argc, char* argv[]) {
+    // A results file that fails must give a message, not end the program.
+    corvane::ignoreWriteSignals();
     QApplication app(argc, argv);
     QApplication::setApplicationName(corvane::programName());
     QApplication::setApplicationVersion(corvane::programVersion());

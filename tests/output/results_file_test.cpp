@@ -1,20 +1,34 @@
 #include "output/results_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "engine/swarm_state.h"
 #include "output/system_formats.h"
+#include "output/take_back.h"
+#include "output/write_signals.h"
+#include "tests/support/child_process.h"
 #include "tests/support/without_dac_override.h"
 
 namespace corvane {
@@ -225,6 +239,248 @@ TEST_F(ResultsFileTest, TakesBackAPartialReport) {
 
     EXPECT_EQ(message, failure(file.string(), EFBIG));
     EXPECT_EQ(readAll(file), earlier);
+}
+
+void append(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary | std::ios::app) << text;
+}
+
+// Bytes past the old size are deleted only while they can be nobody's but
+// the failed write's.
+TEST_F(ResultsFileTest, TakesBackOnlyWhatTheFailedWriteAdded) {
+    const std::string earlier = "earlier run\r\n";
+    const std::string ours = "Iter: 57      ";
+    const std::string theirs = "another program's line\r\n";
+    struct Case {
+        const char* what;
+        std::string added;     // by the failed write
+        std::string appended;  // by another program meanwhile
+        int takeBackFlags;     // the descriptor the take-back works through
+        TakeBack outcome;
+        std::string left;
+    };
+    const Case cases[] = {
+        {"the report's part alone", ours, "", O_WRONLY | O_APPEND, TakeBack::takenBack, earlier},
+        {"another program appended after it", ours, theirs, O_WRONLY | O_APPEND,
+         TakeBack::othersWrote, earlier + ours + theirs},
+        {"nothing of the report went in", "", theirs, O_WRONLY | O_APPEND, TakeBack::nothingAdded,
+         earlier + theirs},
+        {"a descriptor that cannot truncate", ours, "", O_RDONLY, TakeBack::failed, earlier + ours},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = dir() / "psoutfil.txt";
+        writeAll(file, earlier);
+        append(file, c.added);
+        append(file, c.appended);
+        const int fd = ::open(file.c_str(), c.takeBackFlags | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(takeBack(fd, static_cast<off_t>(earlier.size()), c.added.size()), c.outcome);
+        ::close(fd);
+        EXPECT_EQ(readAll(file), c.left);
+    }
+}
+
+// One particle in the largest dimension, every coordinate printed in
+// full: a report of 1.1 MB, many times what a pipe holds.
+struct LargeRun {
+    LargeRun() {
+        params.dimension = 32766;
+        params.funType = 0;
+        swarm.allocate(1, 32766);
+        swarm.gBest = 1;
+        for (int d = 1; d <= 32766; ++d) {
+            swarm.pBest(1, d) = -1.234567e15F;
+        }
+    }
+    SwarmParams params;
+    Swarm swarm;
+};
+
+// Sets the file-size limit of the calling process; for a forked child.
+bool limitFileSize(rlim_t bytes) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
+        (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes)) {
+        return false;
+    }
+    limit.rlim_cur = bytes;
+    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+std::string messageText(const std::optional<std::string>& message) {
+    return message.value_or("no message");
+}
+
+struct FifoDelivery {
+    std::optional<std::string> message;
+    std::string received;
+};
+
+// Appends a report to a FIFO whose reader takes at most `leaveAfter` bytes
+// and then closes its end. The reader is slow: it starts only once the pipe
+// is full or the writer has finished, so a writer that gives up on a full
+// pipe shows it.
+FifoDelivery deliverThroughFifo(const fs::path& fifo, std::size_t leaveAfter,
+                                const std::function<std::optional<std::string>()>& append) {
+    FifoDelivery delivery;
+    if (::mkfifo(fifo.c_str(), 0600) != 0) {
+        delivery.message = "no FIFO";
+        return delivery;
+    }
+    // Open first, so the writer's non-blocking open finds a reader.
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    std::atomic<bool> writerDone{false};
+    std::thread reader([&] {
+        const int capacity = ::fcntl(readEnd, F_GETPIPE_SZ);
+        int queued = 0;
+        while (!writerDone && (::ioctl(readEnd, FIONREAD, &queued) != 0 || queued < capacity)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ::fcntl(readEnd, F_SETFL, 0);
+        std::vector<char> buffer(65536);
+        while (delivery.received.size() < leaveAfter) {
+            const std::size_t want = std::min(buffer.size(), leaveAfter - delivery.received.size());
+            const ssize_t n = ::read(readEnd, buffer.data(), want);
+            if (n <= 0) {
+                break;
+            }
+            delivery.received.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+        ::close(readEnd);
+    });
+    delivery.message = append();
+    writerDone = true;
+    reader.join();
+    return delivery;
+}
+
+// A pipe whose reader has gone and a file-size limit end a write part way;
+// the program must then live on and say why, as for any failed write.
+TEST_F(ResultsFileTest, AWriteCutShortByAPipeOrASizeLimitGivesItsMessage) {
+    const fs::path file = dir() / "psoutfil.txt";
+    const fs::path fifo = dir() / "fifo";
+    const std::string earlier = "earlier run\r\n";
+    writeAll(file, earlier);
+    const LargeRun large;
+    struct Case {
+        const char* what;
+        std::function<std::string()> body;
+        std::string message;
+    };
+    const std::vector<Case> cases{
+        {"a FIFO whose reader leaves mid-report",
+         [&] {
+             SwarmParams params = large.params;
+             params.outFile = fifo.string();
+             return messageText(deliverThroughFifo(fifo, 70000, [&] {
+                                    return appendReport(params, large.swarm, 1, formats);
+                                }).message);
+         },
+         failure(fifo.string(), EPIPE)},
+        {"a file-size limit just past the earlier reports",
+         [&] {
+             run.params.outFile = file.string();
+             if (!limitFileSize(earlier.size() + 10)) {
+                 return std::string("no file-size limit");
+             }
+             return messageText(appendReport(run.params, run.swarm, 57, formats));
+         },
+         failure(file.string(), EFBIG)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ChildOutcome outcome = runInChild(
+            [&] {
+                ignoreWriteSignals();
+                return c.body();
+            },
+            {SIGPIPE, SIGXFSZ});
+        EXPECT_EQ(outcome.signal, 0) << strsignal(outcome.signal);
+        EXPECT_EQ(outcome.output, c.message);
+    }
+    EXPECT_EQ(readAll(file), earlier);
+}
+
+// The open must not wait for a reader, but the writes must: a reader that
+// takes its time still receives the whole report.
+TEST_F(ResultsFileTest, AFifoWithALiveReaderReceivesALargeReportWhole) {
+    const fs::path fifo = dir() / "fifo";
+    LargeRun large;
+    large.params.outFile = fifo.string();
+    const std::string report = formatReport(large.params, large.swarm, 1, formats);
+    const std::string size = std::to_string(report.size());
+    const ChildOutcome outcome = runInChild(
+        [&] {
+            const FifoDelivery delivery = deliverThroughFifo(
+                fifo, std::numeric_limits<std::size_t>::max(),
+                [&] { return appendReport(large.params, large.swarm, 1, formats); });
+            return messageText(delivery.message) + "; received " +
+                   std::to_string(delivery.received.size()) + " of " + size + " bytes" +
+                   (delivery.received == report ? ", whole" : ", torn");
+        },
+        {SIGPIPE});
+    EXPECT_EQ(outcome.signal, 0) << strsignal(outcome.signal);
+    EXPECT_EQ(outcome.output, "no message; received " + size + " of " + size + " bytes, whole");
+}
+
+// chattr +a: the file takes appends and refuses truncation. Needs
+// CAP_LINUX_IMMUTABLE and a file system with the flag.
+class AppendOnly {
+public:
+    explicit AppendOnly(const fs::path& file) : fd_(::open(file.c_str(), O_RDONLY | O_CLOEXEC)) {
+        active_ = fd_ >= 0 && setFlag(true);
+    }
+    ~AppendOnly() {
+        if (active_) {
+            setFlag(false);
+        }
+        if (fd_ >= 0) {
+            ::close(fd_);
+        }
+    }
+    AppendOnly(const AppendOnly&) = delete;
+    AppendOnly& operator=(const AppendOnly&) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    bool setFlag(bool on) const {
+        int flags = 0;
+        if (::ioctl(fd_, FS_IOC_GETFLAGS, &flags) != 0) {
+            return false;
+        }
+        flags = on ? (flags | FS_APPEND_FL) : (flags & ~FS_APPEND_FL);
+        return ::ioctl(fd_, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+
+    int fd_;
+    bool active_ = false;
+};
+
+TEST_F(ResultsFileTest, SaysSoWhenAPartialReportCannotBeTakenBack) {
+    const fs::path file = dir() / "psoutfil.txt";
+    const std::string earlier = "earlier run\r\n";
+    writeAll(file, earlier);
+    run.params.outFile = file.string();
+    const AppendOnly appendOnly(file);
+    if (!appendOnly.active()) {
+        GTEST_SKIP() << "cannot make a file append-only here";
+    }
+    constexpr std::size_t kTorn = 10;
+    const ChildOutcome outcome = runInChild(
+        [&] {
+            ignoreWriteSignals();
+            if (!limitFileSize(earlier.size() + kTorn)) {
+                return std::string("no file-size limit");
+            }
+            return messageText(appendReport(run.params, run.swarm, 57, formats));
+        },
+        {SIGXFSZ});
+    EXPECT_EQ(outcome.signal, 0) << strsignal(outcome.signal);
+    EXPECT_EQ(outcome.output, "The report could not be written to \"" + file.string() +
+                                  "\": File too large; the file now ends in a partial report.");
+    EXPECT_EQ(readAll(file), earlier + std::string(kThreeDimensionalReport).substr(0, kTorn));
 }
 
 }  // namespace

@@ -1,0 +1,17 @@
+#include "output/write_signals.h"
+
+#include <csignal>
+#include <initializer_list>
+
+namespace corvane {
+
+void ignoreWriteSignals() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    for (const int signal : {SIGPIPE, SIGXFSZ}) {
+        ::sigaction(signal, &ignore, nullptr);
+    }
+}
+
+}  // namespace corvane
