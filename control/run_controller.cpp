@@ -137,13 +137,19 @@ std::optional<std::uint64_t> RunController::memoryForASwarm() const {
 
 void RunController::onRun() {
     applyColumn(panel_, Column::run);
+    // Other programs may have taken memory since Set Para.; with overcommit
+    // the allocation would still succeed and the system end us later.
+    if (const auto refusal = memoryRefusal(records_.params, memoryForASwarm())) {
+        abandonRun(*refusal);
+        return;
+    }
     try {
         initialise(records_.params, records_.swarm, random_);
     } catch (const std::bad_alloc&) {
-        abandonRun();
+        abandonRun(allocationFailure(records_.params));
         return;
     } catch (const std::length_error&) {
-        abandonRun();
+        abandonRun(allocationFailure(records_.params));
         return;
     }
     plot_.setScale(records_.params.maxP);
@@ -152,12 +158,12 @@ void RunController::onRun() {
     panel_.setTimerEnabled(true);
 }
 
-void RunController::abandonRun() {
+void RunController::abandonRun(const std::string& message) {
     // Idle as after Stop, the fields still holding what was typed.
     records_.flags.stopFlag = 1;
     records_.flags.runFlag = 0;
     applyColumn(panel_, Column::stop);
-    panel_.showMessage(allocationFailure(records_.params));
+    panel_.showMessage(message);
     panel_.focusField(Control::PopSizeText);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "control/memory_rule.h"
 
@@ -34,7 +35,7 @@ struct RunRecords {
 // running and paused sets.
 class RunController {
 public:
-    // availableMemory is asked at every Set Para.; the system's figure unless
+    // availableMemory is asked at every Set Para. and Run; the system's figure unless
     // a test pretends another.
     RunController(ControlPanel& panel, RunRecords records, RandomSource& random, SwarmPlot& plot,
                   const SystemFormats& formats,
@@ -50,8 +51,9 @@ public:
     void onTick();
 
 private:
-    // The swarm could not be allocated: back to idle with a message.
-    void abandonRun();
+    // The swarm does not fit or could not be allocated: back to idle with
+    // the message.
+    void abandonRun(const std::string& message);
     // What the system has available plus what the last run's swarm holds.
     std::optional<std::uint64_t> memoryForASwarm() const;
 

@@ -117,19 +117,10 @@ TEST(AllocationFailure, RunReturnsToIdleWithTheParametersKept) {
             rig.press(Control::cmdSwarm);
         }
 
-        ASSERT_EQ(rig.panel.messages.size(), 1U);
-        EXPECT_EQ(rig.panel.messages.front(),
-                  "The swarm of 1000 particles in 1000 dimensions needs 12.0 MB of memory, which "
-                  "the system could not provide; make Popu. Size or Dimension smaller.");
-        EXPECT_EQ(rig.panel.focus, Control::PopSizeText);
-        // Idle as after Stop.
-        for (const Control control : fakes::kAllControls) {
-            const bool on = control != Control::cmdSwarm && control != Control::cmdPause;
-            EXPECT_EQ(rig.panel.enabled.at(control), on) << fakes::controlName(control);
-        }
-        EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{1, 0, 0, 1}));
-        EXPECT_FALSE(rig.panel.timerEnabled);
-        EXPECT_EQ(rig.surface.clears, 0) << "the plot keeps the last run";
+        hardening::expectRunAbandoned(
+            rig,
+            "The swarm of 1000 particles in 1000 dimensions needs 12.0 MB of memory, which the "
+            "system could not provide; make Popu. Size or Dimension smaller.");
         EXPECT_EQ(rig.panel.fields, fields);
         EXPECT_EQ(rig.panel.labels, labels);
         EXPECT_EQ(rig.params.popSize, 1000);

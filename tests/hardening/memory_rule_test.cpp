@@ -127,6 +127,43 @@ TEST(MemoryRule, CountsTheLastRunsSwarmAsAvailable) {
               "smaller.");
 }
 
+// Other programs can take memory between Set Para. and Run, and with
+// overcommit the allocation would not fail: the system would kill Corvane
+// later. So Run asks again, and refuses as Set Para. would.
+TEST(MemoryRule, RunAsksAgainAndReturnsToIdleWhenTheSwarmNoLongerFits) {
+    Rig rig;
+    rig.panel.fields[Control::PopSizeText] = "1000";
+    rig.panel.fields[Control::DimensionText] = "1000";
+    rig.panel.fields[Control::MaxIterText] = "1";
+    rig.choose(FunctionCode::sphere);
+    rig.availableMemory = kGigabyte;
+    rig.press(Control::cmdStart);
+    ASSERT_TRUE(rig.panel.messages.empty());
+    const auto fields = rig.panel.fields;
+
+    rig.availableMemory = 20'000'000;
+    rig.press(Control::cmdSwarm);
+
+    hardening::expectRunAbandoned(
+        rig,
+        "The swarm of 1000 particles in 1000 dimensions needs 12.0 MB of memory, more than half "
+        "of the 20.0 MB the system has available; make Popu. Size or Dimension smaller.");
+    EXPECT_EQ(rig.swarm.popSize(), 0) << "nothing allocated";
+    EXPECT_EQ(rig.panel.fields, fields);
+
+    // The last run's swarm counts as free at Run too: once this run has
+    // its 12 MB, the same swarm again fits beside 12 MB more.
+    rig.availableMemory = kGigabyte;
+    rig.press(Control::cmdStart);
+    rig.press(Control::cmdSwarm);
+    ASSERT_TRUE(rig.tick());
+    rig.press(Control::cmdStart);
+    rig.availableMemory = swarmBytes(1000, 1000);
+    rig.press(Control::cmdSwarm);
+    EXPECT_EQ(rig.panel.messages.size(), 1U) << rig.panel.messages.back();
+    EXPECT_TRUE(rig.panel.timerEnabled);
+}
+
 TEST(MemoryRule, ReadsMemAvailableInKibibytes) {
     const std::string typical =
         "MemTotal:       24576000 kB\n"
