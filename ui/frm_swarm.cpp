@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <limits>
 #include <utility>
 
 #include "engine/benchmarks.h"
@@ -58,6 +59,9 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
         case Kind::textField: {
             auto* field = new QLineEdit(qs(row.text), &window);
             field->setAlignment(row.alignment);
+            // The fields have no length limit: a long paste must not be cut
+            // at the line edit's default of 32767 characters.
+            field->setMaxLength(std::numeric_limits<int>::max());
             return field;
         }
         case Kind::listBox: {

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "tests/ui/window_fixture.h"
 
@@ -100,6 +101,31 @@ TEST_F(ParameterEntryTest, BackspaceDeleteAndPasteWorkInEveryField) {
         QTest::keySequence(edit, QKeySequence::Paste);
         EXPECT_EQ(edit->text(), QStringLiteral("-1e5x"));
     }
+}
+
+// Fields have no length limit, so what a paste puts in is what Set Para.
+// reads: here 12 in every field, behind 39,998 zeros.
+TEST_F(ParameterEntryTest, APasteOfFortyThousandCharactersIsKeptWhole) {
+    const QString pasted = QString(39998, QLatin1Char('0')) + QStringLiteral("12");
+    QGuiApplication::clipboard()->setText(pasted);
+    for (const FieldRule& rule : kFieldRules) {
+        QLineEdit* edit = field(itemOf(rule.field));
+        edit->setFocus(Qt::OtherFocusReason);
+        edit->selectAll();
+        QTest::keySequence(edit, QKeySequence::Paste);
+        EXPECT_EQ(edit->text().size(), pasted.size()) << edit->objectName().toStdString();
+    }
+    auto* list = get<QListWidget>(Item::List_fun);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+
+    const testing::ModalCloser closer;
+    QTest::mouseClick(get<QPushButton>(Item::cmdStart), Qt::LeftButton);
+
+    EXPECT_TRUE(closer.seen().empty()) << closer.seen().front().text.toStdString();
+    EXPECT_EQ(window().params().popSize, 12);
+    EXPECT_EQ(window().params().minError, 12.0);
+    EXPECT_EQ(window().params().outFile, pasted.toStdString());
 }
 
 TEST_F(ParameterEntryTest, GloLocArrowsSetOneAndZeroWhateverTheModifiers) {

@@ -7,6 +7,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <limits>
+
 #include "tests/ui/window_fixture.h"
 #include "ui/plot_widget.h"
 
@@ -59,7 +61,8 @@ TEST_F(Layout, EveryControlMatchesTheLayoutAtLoad) {
         }
         if (auto* edit = qobject_cast<QLineEdit*>(w)) {
             EXPECT_EQ(edit->alignment(), row.alignment);
-            EXPECT_EQ(edit->maxLength(), 32767);  // Qt's "no limit"
+            // No length limit; Qt's default would cut at 32767.
+            EXPECT_EQ(edit->maxLength(), std::numeric_limits<int>::max());
         }
         if (auto* button = qobject_cast<QPushButton*>(w)) {
             EXPECT_FALSE(button->autoDefault());
