@@ -9,7 +9,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,8 +24,8 @@
 #include <string>
 
 #include "bench/first_expose.h"
-#include "ui/about_box.h"
 #include "ui/frm_swarm.h"
+#include "ui/program_identity.h"
 
 namespace {
 
@@ -90,10 +89,7 @@ void startRun(corvane::FrmSwarm& window, const RunRequest& request) {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
-    QApplication::setApplicationName(corvane::programName());
-    QApplication::setApplicationVersion(corvane::programVersion());
-    QGuiApplication::setDesktopFileName(corvane::applicationId());
-    QApplication::setWindowIcon(QIcon::fromTheme(corvane::applicationId()));
+    corvane::identifyApplication();
 
     RunRequest request;
     if (argc == 5 && std::string(argv[1]) == "--run") {

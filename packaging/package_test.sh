@@ -2,13 +2,17 @@
 # Builds the Debian package from a configured and built tree, unpacks it into
 # a scratch root and checks what a user who installs it gets.
 #
-# usage: package_test.sh BUILD_DIR SCRATCH_DIR APP_ID VERSION
+# usage: package_test.sh BUILD_DIR SCRATCH_DIR APP_ID VERSION XCB_PLUGIN ICON_SIZES
+# XCB_PLUGIN is Qt's X11 platform plugin; ICON_SIZES the hicolor sizes
+# rendered, separated by semicolons as CMake lists are.
 set -euo pipefail
 
 build_dir=$1
 scratch=$2
 app_id=$3
 version=$4
+xcb_plugin=$5
+IFS=';' read -r -a icon_sizes <<<"$6"
 
 fail() {
   echo "FAIL: $*" >&2
@@ -50,6 +54,9 @@ expected=$(
 -rw-r--r-- ./usr/share/doc/corvane/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
 -rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml
+$(for size in "${icon_sizes[@]}"; do
+    echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
+  done)
 EOF
 )
 expected=$(LC_ALL=C sort -k2 <<<"$expected")
@@ -78,6 +85,10 @@ desktop=$share/applications/$app_id.desktop
 metainfo=$share/metainfo/$app_id.metainfo.xml
 key() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(key Icon)" = "$app_id" ] || fail "desktop entry names icon '$(key Icon)'"
+for size in "${icon_sizes[@]}"; do
+  png=$share/icons/hicolor/${size}x$size/apps/$app_id.png
+  file "$png" | grep -q "PNG image data, $size x $size," || fail "icon $png: $(file -b "$png")"
+done
 exec_cmd=$(key Exec)
 [ "${exec_cmd%% *}" = corvane ] || fail "desktop entry runs '$exec_cmd'"
 tag() { sed -n "s:.*<$1[^>]*>\(.*\)</$1>.*:\1:p" "$metainfo"; }
@@ -86,19 +97,41 @@ tag() { sed -n "s:.*<$1[^>]*>\(.*\)</$1>.*:\1:p" "$metainfo"; }
 newest=$(sed -n 's/.*<release version="\([^"]*\)".*/\1/p' "$metainfo" | head -n 1)
 [ "$newest" = "$version" ] || fail "newest metainfo release is '$newest', not $version"
 
-# Start the unpacked program; it must still be running two seconds later.
-(cd "$scratch/run" && QT_QPA_PLATFORM=offscreen exec "$program") \
-  >"$scratch/run.log" 2>&1 &
+# Start the unpacked program on a virtual X server, where Qt finds no plugin
+# but the X11 platform: the window's icon must then come from the program
+# itself, not from the SVG image plugin or an installed theme.
+mkdir -p "$scratch/plugins/platforms"
+ln -s "$xcb_plugin" "$scratch/plugins/platforms/"
+printf '[Paths]\nPlugins=%s\n' "$scratch/plugins" >"$scratch/root/usr/bin/qt.conf"
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" \
+  >"$scratch/xvfb.log" 2>&1 &
+xvfb=$!
+trap 'kill "$xvfb" ${pid:-} 2>/dev/null || true' EXIT
+for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
+export DISPLAY=:$(cat "$scratch/display")
+(cd "$scratch/run" && QT_QPA_PLATFORM=xcb exec "$program") >"$scratch/run.log" 2>&1 &
 pid=$!
-trap 'kill "$pid" 2>/dev/null || true' EXIT
-sleep 2
+window=
+for _ in $(seq 100); do
+  window=$(xwininfo -root -tree | awk '/\("[^"]*" "[^"]*"\)/ { print $1; exit }')
+  [ -n "$window" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
 if ! kill -0 "$pid" 2>/dev/null; then
   status=0
   wait "$pid" || status=$?
   cat "$scratch/run.log" >&2
-  fail "installed program exited with status $status within two seconds"
+  fail "installed program exited with status $status before showing its window"
 fi
-kill "$pid"
-wait "$pid" 2>/dev/null || true
+[ -n "$window" ] || fail "installed program showed no window within ten seconds"
+wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.* = "[^"]*", "\([^"]*\)"$/\1/p')
+[ "$wm_class" = "$(key StartupWMClass)" ] ||
+  fail "window class '$wm_class' is not the entry's StartupWMClass '$(key StartupWMClass)'"
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' ||
+  fail "window has no _NET_WM_ICON: $(xprop -id "$window" _NET_WM_ICON)"
+kill "$pid" "$xvfb"
+wait "$pid" "$xvfb" 2>/dev/null || true
 trap - EXIT
 echo "package $(basename "$deb") passed"

@@ -9,7 +9,8 @@ packages=(
   g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
-  desktop-file-utils appstream dpkg-dev file xvfb xauth
+  desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
+  librsvg2-bin lintian
 )
 
 install_missing() {

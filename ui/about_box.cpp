@@ -3,13 +3,9 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include "ui/program_identity.h"
+
 namespace corvane {
-
-QString programName() { return QStringLiteral("Corvane"); }
-
-QString programVersion() { return QStringLiteral(CORVANE_VERSION); }
-
-QString applicationId() { return QStringLiteral("org.corvane.Corvane"); }
 
 QString aboutText() {
     return QStringLiteral(

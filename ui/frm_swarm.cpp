@@ -13,8 +13,8 @@
 #include <utility>
 
 #include "engine/benchmarks.h"
-#include "ui/about_box.h"
 #include "ui/display_label.h"
+#include "ui/program_identity.h"
 
 namespace corvane {
 

@@ -1,20 +1,25 @@
 #include <QApplication>
-#include <QIcon>
+
+#include <iostream>
+#include <string_view>
+#include <vector>
 
 #include "output/write_signals.h"
-#include "ui/about_box.h"
+#include "ui/command_line.h"
 #include "ui/frm_swarm.h"
+#include "ui/program_identity.h"
 
 int main(int argc, char* argv[]) {
+    // Answered before QApplication exists, which needs a display.
+    const std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    if (const auto status = corvane::answerCommandLine(arguments, std::cout)) {
+        return *status;
+    }
+
     // A results file that fails must give a message, not end the program.
     corvane::ignoreWriteSignals();
     QApplication app(argc, argv);
-    QApplication::setApplicationName(corvane::programName());
-    QApplication::setApplicationVersion(corvane::programVersion());
-    // The desktop matches the window to its entry by this id, and Wayland
-    // finds the window's icon through the entry.
-    QGuiApplication::setDesktopFileName(corvane::applicationId());
-    QApplication::setWindowIcon(QIcon::fromTheme(corvane::applicationId()));
+    corvane::identifyApplication();
 
     corvane::FrmSwarm window([] { QApplication::quit(); });
     window.show();

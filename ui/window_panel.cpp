@@ -7,6 +7,7 @@
 
 #include "ui/about_box.h"
 #include "ui/display_label.h"
+#include "ui/program_identity.h"
 
 namespace corvane {
 

@@ -9,8 +9,8 @@
 #include <map>
 
 #include "tests/ui/window_fixture.h"
-#include "ui/about_box.h"
 #include "ui/display_label.h"
+#include "ui/program_identity.h"
 
 namespace corvane {
 namespace {
@@ -150,11 +150,25 @@ TEST(DesktopId, NamesThePackagedDesktopEntryIconAndMetainfo) {
     const QString packaging = QStringLiteral(CORVANE_SOURCE_DIR "/packaging/");
     QFile entry(packaging + applicationId() + QStringLiteral(".desktop"));
     ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << entry.fileName().toStdString();
-    EXPECT_TRUE(entry.readAll().contains("\nIcon=" + applicationId().toUtf8() + "\n"));
+    const QByteArray keys = entry.readAll();
+    EXPECT_TRUE(keys.contains("\nIcon=" + applicationId().toUtf8() + "\n"));
+    // Docks tie a window to its entry by the class part of WM_CLASS, which
+    // Qt takes from the application name.
+    EXPECT_TRUE(keys.contains("\nStartupWMClass=" + programName().toUtf8() + "\n"));
     EXPECT_TRUE(QFile::exists(packaging + applicationId() + QStringLiteral(".svg")));
     QFile metainfo(packaging + applicationId() + QStringLiteral(".metainfo.xml"));
     ASSERT_TRUE(metainfo.open(QIODevice::ReadOnly));
     EXPECT_TRUE(metainfo.readAll().contains("<id>" + applicationId().toUtf8() + "</id>"));
+}
+
+// Window managers pick the render nearest the size they draw, so every
+// hicolor size the package installs is in the program too.
+TEST(ProgramIcon, HasARenderAtEveryHicolorSize) {
+    const QList<QSize> sizes = programIcon().availableSizes();
+    for (const int size : {CORVANE_ICON_SIZES}) {
+        EXPECT_TRUE(sizes.contains(QSize(size, size))) << size;
+    }
+    EXPECT_FALSE(programIcon().pixmap(QSize(48, 48)).isNull());
 }
 
 }  // namespace
