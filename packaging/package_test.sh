@@ -112,10 +112,14 @@ for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$scratch/display")
 (cd "$scratch/run" && QT_QPA_PLATFORM=xcb exec "$program") >"$scratch/run.log" 2>&1 &
 pid=$!
+# Qt sets the window's properties before it maps the window.
+# Outputs are kept before grep reads them: grep -q stops reading at the first
+# match, and the writer's SIGPIPE would fail the pipe.
+mapped() { [[ $(xwininfo -id "$1" 2>/dev/null) == *"Map State: IsViewable"* ]]; }
 window=
 for _ in $(seq 100); do
-  window=$(xwininfo -root -tree | awk '/\("[^"]*" "[^"]*"\)/ { print $1; exit }')
-  [ -n "$window" ] && break
+  window=$(xwininfo -root -tree | awk '/\("[^"]*" "[^"]*"\)/ { print $1; exit }') || true
+  [ -n "$window" ] && mapped "$window" && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
@@ -126,12 +130,14 @@ if ! kill -0 "$pid" 2>/dev/null; then
   fail "installed program exited with status $status before showing its window"
 fi
 [ -n "$window" ] || fail "installed program showed no window within ten seconds"
+mapped "$window" ||
+  fail "installed program's window was not mapped within ten seconds"
 wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.* = "[^"]*", "\([^"]*\)"$/\1/p')
 [ "$wm_class" = "$(key StartupWMClass)" ] ||
   fail "window class '$wm_class' is not the entry's StartupWMClass '$(key StartupWMClass)'"
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (' ||
-  fail "window has no _NET_WM_ICON: $(xprop -id "$window" _NET_WM_ICON)"
-kill "$pid" "$xvfb"
+icon=$(xprop -id "$window" _NET_WM_ICON)
+[[ $icon == *"Icon ("* ]] || fail "window has no _NET_WM_ICON: $icon"
+kill "$pid" "$xvfb" 2>/dev/null || true
 wait "$pid" "$xvfb" 2>/dev/null || true
 trap - EXIT
 echo "package $(basename "$deb") passed"
