@@ -13,15 +13,8 @@ namespace corvane {
 
 namespace {
 
-// The dimension Run will allocate, after the override of the
-// two-dimensional function.
-int allocatedDimension(const SwarmParams& params) {
-    return params.funType == static_cast<std::int16_t>(FunctionCode::schafferF6) ? 2
-                                                                                 : params.dimension;
-}
-
 std::string swarmNeeds(const SwarmParams& params) {
-    const int dimension = allocatedDimension(params);
+    const int dimension = runDimension(params);
     return "The swarm of " + std::to_string(params.popSize) + " particles in " +
            std::to_string(dimension) + " dimensions needs " +
            sizeText(swarmBytes(params.popSize, dimension)) + " of memory";
@@ -73,7 +66,7 @@ std::optional<std::string> memoryRefusal(const SwarmParams& params,
     if (!available) {
         return std::nullopt;
     }
-    const std::uint64_t needed = swarmBytes(params.popSize, allocatedDimension(params));
+    const std::uint64_t needed = swarmBytes(params.popSize, runDimension(params));
     if (needed <= *available / 2) {
         return std::nullopt;
     }

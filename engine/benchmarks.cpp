@@ -5,14 +5,16 @@
 #include "engine/swarm_state.h"
 
 // Every evaluator works in double, one operation at a time in the order
-// written, and squares with std::pow(x, 2.0): results must match to the last
-// bit, so no term is regrouped or fused.
+// written: results must match to the last bit, so no term is regrouped or
+// fused. A square is x * x, the correctly rounded square; std::pow(x, 2.0)
+// becomes that only when the compiler optimises it, and otherwise calls a
+// library pow that is not correctly rounded, so builds would differ.
 
 namespace corvane {
 
 namespace {
 
-double square(double x) { return std::pow(x, 2.0); }
+double square(double x) { return x * x; }
 
 }  // namespace
 
@@ -80,6 +82,12 @@ const BenchmarkFunction* findFunction(std::int16_t funType) {
         }
     }
     return nullptr;
+}
+
+int runDimension(const SwarmParams& params) {
+    const BenchmarkFunction* function = findFunction(params.funType);
+    return function != nullptr && function->fixedDimension != 0 ? function->fixedDimension
+                                                                : params.dimension;
 }
 
 void evaluate(const SwarmParams& params, Swarm& swarm, int i) {

@@ -33,20 +33,25 @@ struct BenchmarkFunction {
     std::string_view listEntry;  // the text in the function list
     std::string_view caption;    // the text of the function display label
     void (*evaluator)(Swarm&, int);
+    int fixedDimension;  // the dimension every run of it has; 0: the entered one
 };
 
 // The one table of benchmark functions, in list order. The window's list,
 // the dispatch and the tests all iterate it.
 inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
-    {FunctionCode::sphere, "Sphere", "Sphere", &evalf0},
-    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", &evalf1},
-    {FunctionCode::rastrigin, "Generalized Rastrigrin", "Generalized Rastrigrin", &evalf2},
-    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", &evalf3},
-    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", &evalf6},
+    {FunctionCode::sphere, "Sphere", "Sphere", &evalf0, 0},
+    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", &evalf1, 0},
+    {FunctionCode::rastrigin, "Generalized Rastrigrin", "Generalized Rastrigrin", &evalf2, 0},
+    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", &evalf3, 0},
+    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", &evalf6, 2},
 }};
 
 // The table entry for a code, or nullptr for a code that is not in it.
 const BenchmarkFunction* findFunction(std::int16_t funType);
+
+// The dimension a run of params has: the function's own where it has one
+// (Schaffer F6 is two-dimensional), otherwise the entered dimension.
+int runDimension(const SwarmParams& params);
 
 // Scores particle i with the function that params.funType names; a code
 // outside the table leaves fitness(i) as it is.

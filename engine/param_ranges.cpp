@@ -85,9 +85,7 @@ std::optional<RangeViolation> checkRanges(const SwarmParams& params) {
     if (popSize < 1 || popSize > 32766) {
         return violation(ParamId::popSize, popSize);
     }
-    const bool twoDimensional =
-        params.funType == static_cast<std::int16_t>(FunctionCode::schafferF6);
-    const int dimension = twoDimensional ? 2 : params.dimension;
+    const int dimension = runDimension(params);
     if (dimension < 2 || dimension > 32766) {
         return violation(ParamId::dimension, dimension);
     }

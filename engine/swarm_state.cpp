@@ -70,9 +70,7 @@ float scaled(float r, float limit) {
 }  // namespace
 
 void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random) {
-    if (params.funType == static_cast<std::int16_t>(FunctionCode::schafferF6)) {
-        params.dimension = 2;
-    }
+    params.dimension = static_cast<std::int16_t>(runDimension(params));
     swarm.allocate(params.popSize, params.dimension);
     swarm.nbrSize = neighbourhoodSize(params);
     random.seedFromClock();

@@ -69,7 +69,7 @@ const Case kCases[] = {
     {"RastriginQuarterTurn",
      FunctionCode::rastrigin,
      {10.25F},
-     (std::pow(10.25, 2.0) + 10.0) - 10.0 * std::cos(10.25 * 6.28318530717958)},
+     (10.25 * 10.25 + 10.0) - 10.0 * std::cos(10.25 * 6.28318530717958)},
     {"GriewankOrigin", FunctionCode::griewank, {0, 0}, 0.0},
     {"GriewankOnes",
      FunctionCode::griewank,
@@ -79,24 +79,35 @@ const Case kCases[] = {
     {"GriewankQuarters",
      FunctionCode::griewank,
      {0.25F, 0.25F},
-     (0.00025 * (std::pow(0.25, 2.0) + std::pow(0.25, 2.0)) -
-      std::cos(0.25) * std::cos(0.25 / std::sqrt(2.0))) +
+     (0.00025 * (0.25 * 0.25 + 0.25 * 0.25) - std::cos(0.25) * std::cos(0.25 / std::sqrt(2.0))) +
          1.0},
     {"SchafferOrigin", FunctionCode::schafferF6, {0, 0}, 0.0},
     {"SchafferOne",
      FunctionCode::schafferF6,
      {1, 0},
-     1.0 - (0.5 - (std::pow(std::sin(1.0), 2.0) - 0.5) / std::pow(0.001 + 1.0, 2.0))},
+     1.0 - (0.5 - (std::sin(1.0) * std::sin(1.0) - 0.5) / ((0.001 + 1.0) * (0.001 + 1.0)))},
     // Here 0.5 + a/b would differ in the last place.
     {"SchafferQuarter",
      FunctionCode::schafferF6,
      {0.25F, 0},
-     1.0 - (0.5 - (std::pow(std::sin(std::sqrt(0.0625)), 2.0) - 0.5) /
-                      std::pow(0.001 * 0.0625 + 1.0, 2.0))},
+     1.0 - (0.5 - (std::sin(0.25) * std::sin(0.25) - 0.5) /
+                      ((0.001 * 0.0625 + 1.0) * (0.001 * 0.0625 + 1.0)))},
+    // Squares are correctly rounded in every build. At these points glibc's
+    // pow(x, 2.0), which an unoptimised build calls, is one unit in the last
+    // place off: in the bracket of the Rosenbrock term, and in the
+    // denominator (0.001 s + 1)^2 of Schaffer F6.
+    {"RosenbrockSquareCorrectlyRounded",
+     FunctionCode::rosenbrock,
+     {-0x1.fa586cp+5F, -0x1.40e1f6p+4F},
+     0x1.827625a1e5f7cp+30},
+    {"SchafferSquareCorrectlyRounded",
+     FunctionCode::schafferF6,
+     {0x1.3c49a8p+3F, 0x1.4c7bd4p+2F},
+     0x1.beba847f90e76p-1},
     {"SchafferIgnoresThirdCoordinate",
      FunctionCode::schafferF6,
      {1, 0, 50},
-     1.0 - (0.5 - (std::pow(std::sin(1.0), 2.0) - 0.5) / std::pow(0.001 + 1.0, 2.0))},
+     1.0 - (0.5 - (std::sin(1.0) * std::sin(1.0) - 0.5) / ((0.001 + 1.0) * (0.001 + 1.0)))},
 };
 
 class BenchmarkValue : public ::testing::TestWithParam<Case> {};
@@ -173,6 +184,28 @@ TEST_P(EveryBenchmark, ScoresOneParticleAndTouchesNothingElse) {
 
 INSTANTIATE_TEST_SUITE_P(Benchmarks, EveryBenchmark, ::testing::ValuesIn(kBenchmarkFunctions),
                          testName);
+
+// Schaffer F6 runs in two dimensions whatever was entered; the others, and
+// a code outside the table, in the entered dimension.
+TEST(Benchmarks, RunDimensionIsTheFunctionsOwnOrTheEntered) {
+    struct Row {
+        FunctionCode code;
+        int entered;
+        int run;
+    };
+    const Row rows[] = {
+        {FunctionCode::sphere, 5, 5},      {FunctionCode::griewank, 1, 1},
+        {FunctionCode::schafferF6, 5, 2},  {FunctionCode::schafferF6, 32767, 2},
+        {FunctionCode::schafferF6, -3, 2}, {FunctionCode::none, 7, 7},
+    };
+    for (const Row& row : rows) {
+        SwarmParams params;
+        params.funType = static_cast<std::int16_t>(row.code);
+        params.dimension = static_cast<std::int16_t>(row.entered);
+        EXPECT_EQ(runDimension(params), row.run)
+            << "code " << static_cast<int>(row.code) << ", entered " << row.entered;
+    }
+}
 
 TEST(Benchmarks, CodesOutsideTheTableFindNothing) {
     for (int code : {-1, 4, 5, 7}) {
