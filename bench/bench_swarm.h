@@ -10,6 +10,7 @@
 #include "engine/generation.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "tests/support/fixed_seed_random.h"
 
 namespace corvane::bench {
 
@@ -20,20 +21,6 @@ public:
     void particle(float, float) override {}
     void neighbourhoodBest(float, float) override {}
     void globalBest(float, float) override {}
-};
-
-// A generator whose "clock" seed is fixed, so every benchmark run starts
-// from the same scatter.
-class FixedSeedSource final : public RandomSource {
-public:
-    explicit FixedSeedSource(std::uint64_t seed) : seed_(seed), inner_(seed) {}
-    void seedFromClock() override { inner_.seed(seed_); }
-    float uniform() override { return inner_.uniform(); }
-    void fill(std::span<float> out) override { inner_.fill(out); }
-
-private:
-    std::uint64_t seed_;
-    Xoshiro128Plus inner_;
 };
 
 inline constexpr std::uint64_t kSeed = 20240611;
@@ -86,7 +73,7 @@ struct BenchRun {
     explicit BenchRun(SwarmParams runParams) : params(std::move(runParams)) { restart(); }
 
     void restart() {
-        FixedSeedSource scatter(kSeed);
+        FixedSeedRandom scatter(kSeed);
         initialise(params, swarm, scatter);
         random.seed(kSeed + 1);
         nIter = 1;

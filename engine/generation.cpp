@@ -12,7 +12,8 @@
 // is chosen when the program starts; the arithmetic, and so every result, is
 // the same in both (no fused multiply-add: the engine is built without
 // contraction). The choice is made once per generation, not per particle,
-// and everything the phase calls in this file is built into it (flatten).
+// and the steps the phase calls from this file are built into it (flatten),
+// from the same source as their own plain build.
 // Clang cannot combine the two attributes; its build keeps the baseline code.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), flatten))
@@ -24,36 +25,12 @@ namespace corvane {
 
 namespace {
 
-using Evaluator = void (*)(Swarm&, int);
-
 void adoptAsPersonalBest(Swarm& swarm, int i) {
     swarm.pBestVal(i) = swarm.fitness(i);
     const float* pos = swarm.posRow(i);
     float* pBest = swarm.pBestRow(i);
     for (int d = 0; d < swarm.dimension(); ++d) {
         pBest[d] = pos[d];
-    }
-}
-
-// In the first generation every particle's first score is its best, and the
-// swarm's best is the lowest of them (the earliest of equals). Afterwards
-// only a particle that improves on its own best can take the swarm's.
-void scoreAndTrackBests(Swarm& swarm, Evaluator evaluator, int nIter) {
-    for (int i = 1; i <= swarm.popSize(); ++i) {
-        if (evaluator != nullptr) {
-            evaluator(swarm, i);
-        }
-        if (nIter == 1) {
-            swarm.pBestVal(i) = swarm.fitness(i);
-            if (i == 1 || swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
-                swarm.gBest = static_cast<std::int16_t>(i);
-            }
-        } else if (swarm.fitness(i) < swarm.pBestVal(i)) {
-            adoptAsPersonalBest(swarm, i);
-            if (swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
-                swarm.gBest = static_cast<std::int16_t>(i);
-            }
-        }
     }
 }
 
@@ -98,108 +75,25 @@ void splitDraws(const float* draws, std::size_t count, BlockDraws& out) {
     }
 }
 
-void splitBits(const std::uint32_t* bits, std::size_t count, BlockDraws& out, std::size_t first) {
-    double* r2 = out.r2 + first;
-    double* r3 = out.r3 + first;
-    for (std::size_t d = 0; d < count; ++d) {
-        r2[d] = Xoshiro128Plus::drawAsDouble(bits[3 * d + 1]);
-        r3[d] = Xoshiro128Plus::drawAsDouble(bits[3 * d + 2]);
-    }
-}
-
-// The program's own generator is read in place, which skips the conversion
-// of r1 and a copy of the draws; any other source goes through fill(). Both
-// give the same values in the same order.
-class BlockDrawSource {
-public:
-    explicit BlockDrawSource(RandomSource& random)
-        : random_(random), xoshiro_(dynamic_cast<Xoshiro128Plus*>(&random)) {}
-
-    void take(std::size_t count, BlockDraws& out) {
-        if (xoshiro_ != nullptr) {
-            takeInPlace(count, out);
-        } else {
-            float draws[3 * kBlockCoordinates];
-            random_.fill({draws, 3 * count});
-            splitDraws(draws, count, out);
-        }
-    }
-
-private:
-    void takeInPlace(std::size_t count, BlockDraws& out) {
-        std::size_t done = 0;
-        while (done < count) {
-            const std::span<const std::uint32_t> pending = xoshiro_->pendingBits();
-            const std::size_t whole = std::min(count - done, pending.size() / 3);
-            if (whole == 0) {
-                // The generator's buffer ends inside this coordinate's three.
-                std::uint32_t three[3];
-                for (std::uint32_t& bits : three) {
-                    bits = xoshiro_->pendingBits().front();
-                    xoshiro_->skipBits(1);
-                }
-                splitBits(three, 1, out, done);
-                ++done;
-                continue;
-            }
-            splitBits(pending.data(), whole, out, done);
-            xoshiro_->skipBits(3 * whole);
-            done += whole;
-        }
-    }
-
-    RandomSource& random_;
-    Xoshiro128Plus* xoshiro_;
-};
-
-// The equation of updateVelocity for one coordinate, with its limit.
-float updatedVelocity(float vel, float here, float pBest, float nbrBest, double r2, double r3,
-                      double weight, float maxV) {
-    const double x = here;
-    const double updated = 2.0 * r2 * (static_cast<double>(pBest) - x) +
-                           weight * static_cast<double>(vel) +
-                           2.0 * r3 * (static_cast<double>(nbrBest) - x);
-    const auto limited = static_cast<float>(updated);
-    return limited > maxV ? maxV : (limited < -maxV ? -maxV : limited);
-}
-
-void updateBlock(float* vel, const float* pos, const float* pBest, const float* nbrBest,
-                 const BlockDraws& draws, std::size_t count, double weight, float maxV) {
-    for (std::size_t d = 0; d < count; ++d) {
-        vel[d] = updatedVelocity(vel[d], pos[d], pBest[d], nbrBest[d], draws.r2[d], draws.r3[d],
-                                 weight, maxV);
-    }
-}
-
-// The same, and the move with the limited velocity while it is still in a
-// register: each coordinate's move needs only its own new velocity.
-void updateAndMoveBlock(float* vel, float* pos, const float* pBest, const float* nbrBest,
-                        const BlockDraws& draws, std::size_t count, double weight, float maxV) {
-    for (std::size_t d = 0; d < count; ++d) {
-        const float v = updatedVelocity(vel[d], pos[d], pBest[d], nbrBest[d], draws.r2[d],
-                                        draws.r3[d], weight, maxV);
-        vel[d] = v;
-        pos[d] += v;
-    }
-}
-
-void moveParticle(const SwarmParams& params, Swarm& swarm, BlockDrawSource& source,
-                  DotPlotter& plot, float w, int i) {
+void moveParticle(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
+                  float w, int i) {
     const int lBest = neighbourhoodBestOf(params, swarm, i);
     swarm.lBest = static_cast<std::int16_t>(lBest);
 
     const Dot before = dotOf(swarm, i);
     const auto dimension = static_cast<std::size_t>(swarm.dimension());
-    float* vel = swarm.velRow(i);
-    float* pos = swarm.posRow(i);
-    const float* pBest = swarm.pBestRow(i);
-    const float* nbrBest = swarm.pBestRow(lBest);
-    BlockDraws draws;
+    const std::span<float> vel{swarm.velRow(i), dimension};
+    const std::span<float> pos{swarm.posRow(i), dimension};
+    const std::span<const float> pBest{swarm.pBestRow(i), dimension};
+    const std::span<const float> nbrBest{swarm.pBestRow(lBest), dimension};
+    float scratch[3 * kBlockCoordinates];
     for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
         const std::size_t count = std::min(kBlockCoordinates, dimension - first);
-        source.take(count, draws);
-        updateAndMoveBlock(vel + first, pos + first, pBest + first, nbrBest + first, draws, count,
-                           w, params.maxV);
+        const std::span<const float> draws = random.take({scratch, 3 * count});
+        const std::span<float> blockVel = vel.subspan(first, count);
+        updateVelocity(blockVel, pos.subspan(first, count), pBest.subspan(first, count),
+                       nbrBest.subspan(first, count), draws, w, params.maxV);
+        move(pos.subspan(first, count), blockVel);
     }
 
     plot.erase(before.x, before.y);
@@ -214,9 +108,8 @@ void moveParticle(const SwarmParams& params, Swarm& swarm, BlockDrawSource& sour
 
 CORVANE_VECTOR_CLONES void moveSwarm(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                                      DotPlotter& plot, float w) {
-    BlockDrawSource source(random);
     for (int i = 1; i <= swarm.popSize(); ++i) {
-        moveParticle(params, swarm, source, plot, w, i);
+        moveParticle(params, swarm, random, plot, w, i);
     }
 }
 
@@ -227,6 +120,23 @@ float scheduledWeight(const SwarmParams& params, int nIter) {
     return static_cast<float>(static_cast<double>(remaining) *
                                   (static_cast<double>(params.inertiaW) - 0.4) / params.maxIter +
                               0.4);
+}
+
+void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter) {
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        evaluate(params, swarm, i);
+        if (nIter == 1) {
+            swarm.pBestVal(i) = swarm.fitness(i);
+            if (i == 1 || swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
+                swarm.gBest = static_cast<std::int16_t>(i);
+            }
+        } else if (swarm.fitness(i) < swarm.pBestVal(i)) {
+            adoptAsPersonalBest(swarm, i);
+            if (swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
+                swarm.gBest = static_cast<std::int16_t>(i);
+            }
+        }
+    }
 }
 
 int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
@@ -247,16 +157,29 @@ int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
     return best;
 }
 
-CORVANE_VECTOR_CLONES void updateVelocity(std::span<float> vel, std::span<const float> pos,
-                                          std::span<const float> pBest,
-                                          std::span<const float> nbrBest,
-                                          std::span<const float> draws, float w, float maxV) {
+void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
+                    std::span<const float> nbrBest, std::span<const float> draws, float w,
+                    float maxV) {
+    const double weight = w;
     BlockDraws split;
     for (std::size_t first = 0; first < vel.size(); first += kBlockCoordinates) {
         const std::size_t count = std::min(kBlockCoordinates, vel.size() - first);
         splitDraws(draws.data() + 3 * first, count, split);
-        updateBlock(vel.data() + first, pos.data() + first, pBest.data() + first,
-                    nbrBest.data() + first, split, count, w, maxV);
+        for (std::size_t k = 0; k < count; ++k) {
+            const std::size_t d = first + k;
+            const double x = pos[d];
+            const double updated = 2.0 * split.r2[k] * (static_cast<double>(pBest[d]) - x) +
+                                   weight * static_cast<double>(vel[d]) +
+                                   2.0 * split.r3[k] * (static_cast<double>(nbrBest[d]) - x);
+            const auto v = static_cast<float>(updated);
+            vel[d] = v > maxV ? maxV : (v < -maxV ? -maxV : v);
+        }
+    }
+}
+
+void move(std::span<float> pos, std::span<const float> vel) {
+    for (std::size_t d = 0; d < pos.size(); ++d) {
+        pos[d] += vel[d];
     }
 }
 
@@ -266,8 +189,7 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
         return {true, swarm.gBest, 0.0};
     }
     const float w = scheduledWeight(params, nIter);
-    const BenchmarkFunction* function = findFunction(params.funType);
-    scoreAndTrackBests(swarm, function != nullptr ? function->evaluator : nullptr, nIter);
+    scoreAndTrackBests(params, swarm, nIter);
 
     moveSwarm(params, swarm, random, plot, w);
 

@@ -28,6 +28,14 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
 // 0, falling linearly to 0.4 at maxIter.
 float scheduledWeight(const SwarmParams& params, int nIter);
 
+// Scores every particle through evaluate() and keeps the bests. In
+// generation 1 each first score is that particle's best and the swarm's
+// best is the lowest of them, the earliest of equals; the personal best
+// positions stay where initialisation put them. Afterwards a particle
+// that scores strictly below its own best moves its best there, and only
+// such a particle can take gBest, by beating the holder strictly.
+void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter);
+
 // The neighbourhood best of particle i. In local mode (gloLoc > 0) it is the
 // lowest pBestVal on the ring of nbrSize/2 particles either side of i, first
 // of equals in ring order, and the ring is left in nbrRing(0..nbrSize);
@@ -43,5 +51,8 @@ int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i);
 void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
                     std::span<const float> nbrBest, std::span<const float> draws, float w,
                     float maxV);
+
+// pos(d) += vel(d), rounded to single; positions are never limited.
+void move(std::span<float> pos, std::span<const float> vel);
 
 }  // namespace corvane

@@ -44,6 +44,8 @@ using Lanes = std::uint32_t[4][kLanes];
 // Four copies at a time in the compiler's generic vectors, which GCC and
 // Clang map to SSE2 on x86-64 and NEON on ARM without any target flag.
 using Vector4 = std::uint32_t __attribute__((vector_size(16)));
+using Signed4 = std::int32_t __attribute__((vector_size(16)));
+using Float4 = float __attribute__((vector_size(16)));
 
 Vector4 load4(const std::uint32_t* from) {
     Vector4 v;
@@ -53,9 +55,17 @@ Vector4 load4(const std::uint32_t* from) {
 
 void store4(std::uint32_t* to, Vector4 v) { std::memcpy(to, &v, sizeof v); }
 
+// The draws of four outputs: the top 24 bits, scaled exactly into [0, 1).
+// Below 2^24 the signed conversion is exact and is the one SIMD units have.
+void storeDraws4(float* to, Vector4 bits) {
+    const Float4 draws =
+        __builtin_convertvector(__builtin_convertvector(bits >> 8U, Signed4), Float4) * 0x1p-24F;
+    std::memcpy(to, &draws, sizeof draws);
+}
+
 // Steps copies first..first+3 through their runs. Four steps at a time, the
 // 4 x 4 block of outputs is transposed so each copy's run lands in order.
-void runFourCopies(Lanes& lanes, std::size_t first, std::uint32_t* out) {
+void runFourCopies(Lanes& lanes, std::size_t first, float* out) {
     Vector4 s0 = load4(&lanes[0][first]);
     Vector4 s1 = load4(&lanes[1][first]);
     Vector4 s2 = load4(&lanes[2][first]);
@@ -73,8 +83,8 @@ void runFourCopies(Lanes& lanes, std::size_t first, std::uint32_t* out) {
             s3 = (s3 << 11U) | (s3 >> 21U);
         }
         for (std::size_t k = 0; k < 4; ++k) {
-            store4(out + (first + k) * kRun + j,
-                   Vector4{step[0][k], step[1][k], step[2][k], step[3][k]});
+            storeDraws4(out + (first + k) * kRun + j,
+                        Vector4{step[0][k], step[1][k], step[2][k], step[3][k]});
         }
     }
     store4(&lanes[0][first], s0);
@@ -83,7 +93,7 @@ void runFourCopies(Lanes& lanes, std::size_t first, std::uint32_t* out) {
     store4(&lanes[3][first], s3);
 }
 
-void runCopies(Lanes& lanes, std::uint32_t* out) {
+void runCopies(Lanes& lanes, float* out) {
     for (std::size_t first = 0; first < kLanes; first += 4) {
         runFourCopies(lanes, first, out);
     }
@@ -92,7 +102,7 @@ void runCopies(Lanes& lanes, std::uint32_t* out) {
 #ifdef CORVANE_X86_AVX2_PATH
 // All eight copies in one AVX2 register per state word. The transpose works
 // within each 128-bit half, so copies k and k + 4 come out of one register.
-__attribute__((target("avx2"))) void runCopiesAvx2(Lanes& lanes, std::uint32_t* out) {
+__attribute__((target("avx2"))) void runCopiesAvx2(Lanes& lanes, float* out) {
     static_assert(kLanes == 8);
     __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[0]));
     __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1]));
@@ -121,10 +131,10 @@ __attribute__((target("avx2"))) void runCopiesAvx2(Lanes& lanes, std::uint32_t* 
             _mm256_unpackhi_epi64(high01, high23),
         };
         for (std::size_t k = 0; k < 4; ++k) {
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + k * kRun + j),
-                             _mm256_castsi256_si128(runs[k]));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + (k + 4) * kRun + j),
-                             _mm256_extracti128_si256(runs[k], 1));
+            const __m256 draws = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(runs[k], 8)),
+                                               _mm256_set1_ps(0x1p-24F));
+            _mm_storeu_ps(out + k * kRun + j, _mm256_castps256_ps128(draws));
+            _mm_storeu_ps(out + (k + 4) * kRun + j, _mm256_extractf128_ps(draws, 1));
         }
     }
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), s0);
@@ -198,6 +208,11 @@ void RandomSource::fill(std::span<float> out) {
     }
 }
 
+std::span<const float> RandomSource::take(std::span<float> scratch) {
+    fill(scratch);
+    return scratch;
+}
+
 Xoshiro128Plus::Xoshiro128Plus(std::uint64_t seed) { this->seed(seed); }
 
 // splitmix64 spreads any 64-bit value, zero included, over the 128-bit state,
@@ -224,8 +239,7 @@ void Xoshiro128Plus::seedFromClock() {
     const auto now = std::chrono::high_resolution_clock::now().time_since_epoch();
     const auto nanoseconds = static_cast<std::uint64_t>(
         std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-    const std::uint64_t high = nextBits();
-    const std::uint64_t previous = (high << 32U) | nextBits();
+    const std::uint64_t previous = (std::uint64_t{lanes_[0][0]} << 32U) | lanes_[1][0];
     seed(nanoseconds ^ previous);
 }
 
@@ -236,16 +250,24 @@ void Xoshiro128Plus::fill(std::span<float> out) {
             refill();
         }
         const std::size_t count = std::min(out.size() - done, kBuffered - next_);
-        const std::uint32_t* bits = buffer_ + next_;
-        float* to = out.data() + done;
-        // Below 2^24 the signed conversion is exact, as uniform()'s is, and
-        // vectorises.
-        for (std::size_t k = 0; k < count; ++k) {
-            to[k] = static_cast<float>(static_cast<std::int32_t>(bits[k] >> 8U)) * 0x1p-24F;
-        }
+        std::copy_n(buffer_ + next_, count, out.data() + done);
         next_ += count;
         done += count;
     }
+}
+
+std::span<const float> Xoshiro128Plus::take(std::span<float> scratch) {
+    if (next_ == kBuffered) {
+        refill();
+    }
+    if (scratch.size() <= kBuffered - next_) {
+        const std::span<const float> draws{buffer_ + next_, scratch.size()};
+        next_ += scratch.size();
+        return draws;
+    }
+    // The buffer ends inside the block.
+    fill(scratch);
+    return scratch;
 }
 
 void Xoshiro128Plus::refill() {

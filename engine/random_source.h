@@ -20,58 +20,48 @@ public:
     virtual float uniform() = 0;
 
     // The next out.size() draws, in order; the same values as that many
-    // uniform() calls. Lets the hot loop take a particle's draws at once.
+    // uniform() calls.
     virtual void fill(std::span<float> out);
+
+    // The next scratch.size() draws, in order, as fill() gives them: where
+    // a generator already holds them, in place, otherwise written into
+    // scratch. The span is good until the next draw. Lets the hot loop take
+    // a block of draws without copying them.
+    virtual std::span<const float> take(std::span<float> scratch);
 };
 
 // xoshiro128+ (Blackman and Vigna); the top 24 bits of each output give a
 // float in [0, 1) with every value exactly representable.
 //
-// The outputs are made kBuffered at a time by kLanes copies of the generator,
+// The draws are made kBuffered at a time by kLanes copies of the generator,
 // each kRun steps ahead of the one before and advanced side by side in SIMD
 // registers; the sequence is exactly that of one generator stepped in turn.
-class Xoshiro128Plus final : public RandomSource {
+class Xoshiro128Plus : public RandomSource {
 public:
     explicit Xoshiro128Plus(std::uint64_t seed = 0x9E3779B97F4A7C15ULL);
 
     void seed(std::uint64_t value);
     void seedFromClock() override;
-    float uniform() override { return static_cast<float>(nextBits() >> 8) * 0x1p-24F; }
-    void fill(std::span<float> out) override;
-
-    // The raw outputs made and not yet drawn, in order and never none, for a
-    // caller that reads them in place and widens them with drawAsDouble;
-    // skipBits(n) then draws the first n of them.
-    std::span<const std::uint32_t> pendingBits() {
+    float uniform() override {
         if (next_ == kBuffered) {
             refill();
         }
-        return {buffer_ + next_, kBuffered - next_};
+        return buffer_[next_++];
     }
-    void skipBits(std::size_t count) { next_ += count; }
-
-    // The draw that uniform() makes of an output, as a double; both are exact.
-    static double drawAsDouble(std::uint32_t bits) {
-        return static_cast<double>(static_cast<std::int32_t>(bits >> 8U)) * 0x1p-24;
-    }
+    void fill(std::span<float> out) override;
+    std::span<const float> take(std::span<float> scratch) override;
 
     static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kRun = 512;
     static constexpr std::size_t kBuffered = kLanes * kRun;
 
 private:
-    std::uint32_t nextBits() {
-        if (next_ == kBuffered) {
-            refill();
-        }
-        return buffer_[next_++];
-    }
     void refill();
 
     // Word w of copy k is lanes_[w][k].
     std::uint32_t lanes_[4][kLanes]{};
-    // The outputs in sequence order.
-    std::uint32_t buffer_[kBuffered]{};
+    // The draws in sequence order.
+    float buffer_[kBuffered]{};
     std::size_t next_ = kBuffered;
 };
 

@@ -364,6 +364,31 @@ TEST(UpdateVelocity, ClampsStrictlyBeyondMaxV) {
     EXPECT_EQ(vel, after);
 }
 
+// Each term with its own draw: r2 scales the pull to the particle's own
+// best, r3 the pull to the neighbourhood's, w the old velocity.
+TEST(UpdateVelocity, WeighsEachPullByItsOwnDraw) {
+    struct Row {
+        float vel, pos, pBest, nbrBest, r2, r3, w, expected;
+    };
+    const Row rows[] = {
+        // 2 * 0.25 * (3 - 1) + 0.5 * 1 + 2 * 0.75 * (-1 - 1) = 1 + 0.5 - 3
+        {1, 1, 3, -1, 0.25F, 0.75F, 0.5F, -1.5F},
+        // 2 * 0.125 * (0 - 2) + 0.25 * (-2) + 2 * 0.5 * (6 - 2) = -0.5 - 0.5 + 4
+        {-2, 2, 0, 6, 0.125F, 0.5F, 0.25F, 3.0F},
+        // Only the inertia term: 0.75 * 4
+        {4, 5, 5, 5, 0.9F, 0.1F, 0.75F, 3.0F},
+    };
+    for (const Row& row : rows) {
+        std::vector<float> vel{row.vel};
+        const std::vector<float> pos{row.pos};
+        const std::vector<float> pBest{row.pBest};
+        const std::vector<float> nbrBest{row.nbrBest};
+        const std::vector<float> draws{0.99F, row.r2, row.r3};
+        updateVelocity(vel, pos, pBest, nbrBest, draws, row.w, 10.0F);
+        EXPECT_EQ(vel[0], row.expected) << "r2 " << row.r2 << ", r3 " << row.r3 << ", w " << row.w;
+    }
+}
+
 // The move uses the limited velocity. With w = 0.5 and the particle at its
 // own best, 24 halves to 12 and is cut to 10; -20 halves to exactly -10 and
 // stays.

@@ -6,9 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <span>
 #include <vector>
 
 #include "tests/engine/scripted_random.h"
+#include "tests/engine/swarm_digest.h"
 
 namespace corvane {
 namespace {
@@ -60,6 +63,15 @@ TEST(Xoshiro128Plus, FillEqualsRepeatedUniform) {
     }
 }
 
+// Over hundreds of refills, whichever way the draws are taken, the buffered
+// copies give exactly one generator's sequence.
+TEST(Xoshiro128Plus, MatchesThePlainSequenceAcrossBufferEnds) {
+    constexpr long long kDraws = 300000;
+    for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{12345}}) {
+        EXPECT_GE(testing::matchingDraws(seed, kDraws), kDraws) << "seed " << seed;
+    }
+}
+
 // Back-to-back seeds fall within one tick of a coarse clock; they must still
 // give different runs.
 TEST(Xoshiro128Plus, ImmediateClockSeedsDiffer) {
@@ -80,6 +92,16 @@ TEST(RandomSource, DefaultFillTakesUniformDrawsInOrder) {
     EXPECT_EQ(out, (std::vector<float>{0.25F, 0.5F, 0.75F, 0.125F}));
     EXPECT_EQ(random.uniform(), 0.375F);
     EXPECT_EQ(random.draws, 5U);
+}
+
+TEST(RandomSource, DefaultTakeWritesTheNextDrawsIntoScratch) {
+    testing::ScriptedRandom random({0.25F, 0.5F, 0.75F, 0.125F});
+    std::vector<float> scratch(3);
+    const std::span<const float> taken = random.take(scratch);
+    EXPECT_EQ(taken.data(), scratch.data());
+    EXPECT_EQ(std::vector<float>(taken.begin(), taken.end()),
+              (std::vector<float>{0.25F, 0.5F, 0.75F}));
+    EXPECT_EQ(random.uniform(), 0.125F);
 }
 
 // The scripted source is sized to the draws a step should take; one more

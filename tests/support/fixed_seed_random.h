@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 #include "engine/random_source.h"
 
@@ -9,16 +8,13 @@ namespace corvane {
 
 // The real generator whose clock seed is a fixed number, so whole runs
 // repeat and a failure replays.
-class FixedSeedRandom final : public RandomSource {
+class FixedSeedRandom final : public Xoshiro128Plus {
 public:
-    explicit FixedSeedRandom(std::uint64_t seed) : seed_(seed), inner_(seed) {}
-    void seedFromClock() override { inner_.seed(seed_); }
-    float uniform() override { return inner_.uniform(); }
-    void fill(std::span<float> out) override { inner_.fill(out); }
+    explicit FixedSeedRandom(std::uint64_t seed) : Xoshiro128Plus(seed), seed_(seed) {}
+    void seedFromClock() override { seed(seed_); }
 
 private:
     std::uint64_t seed_;
-    Xoshiro128Plus inner_;
 };
 
 }  // namespace corvane

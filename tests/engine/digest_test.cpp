@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <string>
+
+#include "engine/benchmarks.h"
+#include "tests/engine/swarm_digest.h"
+#include "tests/support/fixed_seed_random.h"
+
+namespace corvane {
+namespace {
+
+using testing::DigestCase;
+using testing::kDigestCases;
+
+// Digests of the runs of kDigestCases (columns) for each function of
+// kBenchmarkFunctions (rows), as every build of the engine gives them. A
+// change of any result bit, dot or draw changes them; a deliberate change of
+// the results prints the new values to paste here.
+constexpr std::uint64_t kExpected[][std::size(kDigestCases)] = {
+    // Sphere
+    {0x82ee0171dfb52220ULL, 0x5b4e65994952acb4ULL, 0x1b19e14c1bf40bc2ULL, 0x0001b58cc5b8cbdcULL,
+     0x361b8ab123ee5a81ULL, 0xb0bd06da62809e7eULL, 0x7dc5dc2d35e22e17ULL, 0xc0d31adfef90ea1fULL,
+     0xab58499e90344e55ULL},
+    // Rosenbrock
+    {0x2a32eafd5f987233ULL, 0x3871b467041a94bbULL, 0x326ef953810ba742ULL, 0xab13fa66656aa20aULL,
+     0x8c4eee10e57c214dULL, 0xf85d0d8775d120e1ULL, 0xe02d48453c34cd90ULL, 0xb540d58782f81b8cULL,
+     0xc98b35bf97dcc40aULL},
+    // Generalized Rastrigrin
+    {0xfa1a881b2c58e482ULL, 0x37fa1b17ddd6fab4ULL, 0x3a6d3c985de51dd3ULL, 0xf4fadfc9349b7908ULL,
+     0x68738aca6c19887fULL, 0x3ba6c79c76f55800ULL, 0xb5def94eaba91fcbULL, 0xe1b239abfebbfce8ULL,
+     0x57b390079fff4d15ULL},
+    // Generalized Griewank
+    {0x14aa81d8a94feb16ULL, 0xfb5c48b331c1a8fbULL, 0x7fffbe98d8f5abd3ULL, 0xf05172d5ca9ae975ULL,
+     0xaed463a03c6ea29cULL, 0x9661f6c21cf1298fULL, 0x2ad7c3a6d51c2ec1ULL, 0x3b4173fee1c0cb37ULL,
+     0x9670d35d0afdd676ULL},
+    // Shaffer F6
+    {0x9fe4cb21218129c5ULL, 0x1ada9a9f022b988aULL, 0x69e8d3a838a5b089ULL, 0xba0e0d775a026883ULL,
+     0xe5b8223bd0a608e5ULL, 0x53befb5000fb87d9ULL, 0xd7f660fc31bd2da4ULL, 0xb9bedb07486b8cc5ULL,
+     0x08da0b64b7a222d2ULL},
+};
+
+std::string caseName(const BenchmarkFunction& function, const DigestCase& c) {
+    return std::string(function.listEntry) + " P=" + std::to_string(c.workload.popSize) +
+           " D=" + std::to_string(c.workload.dimension) + " gloLoc=" + std::to_string(c.gloLoc) +
+           " gens=" + std::to_string(c.generations);
+}
+
+// The program's generator, read in place a block at a time, and the plain
+// one-output-at-a-time sequence through the base class give the same runs,
+// and those runs are the pinned ones.
+TEST(EngineDigest, FixedSeedRunsMatchThePlainSequenceAndThePinnedDigests) {
+    static_assert(std::size(kExpected) == kBenchmarkFunctions.size());
+    for (std::size_t f = 0; f < kBenchmarkFunctions.size(); ++f) {
+        const BenchmarkFunction& function = kBenchmarkFunctions[f];
+        for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
+            const DigestCase& digestCase = kDigestCases[c];
+            FixedSeedRandom scatter(testing::kScatterSeed);
+            FixedSeedRandom generations(testing::kGenerationSeed);
+            testing::PlainXoshiro plainScatter(testing::kScatterSeed);
+            testing::PlainXoshiro plainGenerations(testing::kGenerationSeed);
+            const std::uint64_t shipped =
+                testing::runDigest(function.code, digestCase, scatter, generations);
+            const std::uint64_t plain =
+                testing::runDigest(function.code, digestCase, plainScatter, plainGenerations);
+            EXPECT_EQ(shipped, plain) << caseName(function, digestCase);
+            EXPECT_EQ(shipped, kExpected[f][c])
+                << caseName(function, digestCase) << ": 0x" << std::hex << shipped;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace corvane
