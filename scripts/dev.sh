@@ -43,7 +43,7 @@ run_fuzzers() {
   cmake --build --preset fuzz
   mkdir -p build/fuzz/artifacts
   local target log
-  for target in fuzz_set_para fuzz_number_format; do
+  for target in fuzz_set_para fuzz_number_format fuzz_run; do
     mkdir -p "build/fuzz/corpus/$target"
     log="build/fuzz/$target.log"
     if ! "build/fuzz/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=10 \

@@ -4,7 +4,8 @@
 //
 // A finite value's text must be C's %.15G (%.7G for a float) with the
 // separator put in, and read back it must equal the value rounded to that
-// many significant digits; no text may hold a lowercase e.
+// many significant digits; no text may hold a lowercase e. A value that is
+// not finite is written inf, -inf, nan or -nan, after its sign bit.
 
 #include <charconv>
 #include <cmath>
@@ -43,11 +44,13 @@ bool sameDouble(double a, double b) { return a == b && std::signbit(a) == std::s
 
 // value is the double or the float widened, which %G would see alike.
 void checkText(const std::string& text, double value, int precision, char separator) {
-    FUZZ_CHECK(!text.empty());
-    FUZZ_CHECK(text.find('e') == std::string::npos);
     if (!std::isfinite(value)) {
+        const std::string word = std::isnan(value) ? "nan" : "inf";
+        FUZZ_CHECK(text == (std::signbit(value) ? "-" + word : word));
         return;
     }
+    FUZZ_CHECK(!text.empty());
+    FUZZ_CHECK(text.find('e') == std::string::npos);
     char printed[64];
     std::snprintf(printed, sizeof printed, "%.*G", precision, value);
     std::string expected(printed);

@@ -1,0 +1,338 @@
+// A whole run through the real controller: Set Para. from field texts, Run,
+// and the generations until the run ends, on a recording plot. After every
+// generation each velocity must lie within +-Max. Vel. and every dot must
+// sit where the plot's mapping puts the particle it stands for; at the end
+// the report must read back as the labels and the swarm show.
+//
+// Input: byte 0 picks the function, bytes 1-4 Popu. Size, Dimension,
+// Glo/Loc and Max. No. Iter (folded into small runs), bytes 5-16 the float
+// bits of Max. Vel., Max. Pos. and Inertia Wei., bytes 17-20 the seed; a
+// short input is padded with zeros. Values outside the ranges are not
+// runs and are left to fuzz_set_para.
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "control/control_panel.h"
+#include "control/run_controller.h"
+#include "engine/benchmarks.h"
+#include "engine/swarm_state.h"
+#include "output/plot_surface.h"
+#include "output/swarm_plot.h"
+#include "output/system_formats.h"
+#include "tests/control/fake_panel.h"
+#include "tests/fuzz/fuzz_check.h"
+#include "tests/support/fixed_seed_random.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Dot {
+    float x;
+    float y;
+    Rgb colour;
+    bool operator==(const Dot&) const = default;
+};
+
+constexpr float kWidth = 5000.0F;
+constexpr float kHeight = 4600.0F;
+
+class RecordingSurface final : public PlotSurface {
+public:
+    float innerWidth() const override { return kWidth; }
+    float innerHeight() const override { return kHeight; }
+    void setBackground(Rgb colour) override {
+        FUZZ_CHECK(colour == kBlack);
+        dots.clear();
+        ++clears;
+    }
+    void setPoint(float x, float y, Rgb colour) override { dots.push_back({x, y, colour}); }
+
+    std::vector<Dot> dots;
+    int clears = 0;
+};
+
+class FixedFormats final : public SystemFormats {
+public:
+    std::string dateTimeNow() const override { return "01.01.2026 00:00:00"; }
+    char decimalSeparator() const override { return '.'; }
+};
+
+// The folder for the reports, removed at exit: memory-backed where there is
+// one, since every report is flushed to its device.
+class ReportFolder {
+public:
+    ReportFolder() {
+        const fs::path shm = "/dev/shm";
+        const fs::path base = fs::is_directory(shm) ? shm : fs::temp_directory_path();
+        path_ = base / ("corvane-fuzz-run-" + std::to_string(::getpid()));
+        fs::create_directories(path_);
+    }
+    ~ReportFolder() {
+        std::error_code ignored;
+        fs::remove_all(path_, ignored);
+    }
+    ReportFolder(const ReportFolder&) = delete;
+    ReportFolder& operator=(const ReportFolder&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+// floor((c * 10 / maxP + 1) * (extent / 2)) in double, drawn only when it
+// lands on the surface, edges included.
+std::optional<Dot> expectedDot(float x, float y, float maxP, Rgb colour) {
+    auto axis = [maxP](float c, float extent) {
+        return std::floor((static_cast<double>(c) * 10.0 / maxP + 1.0) * (extent / 2.0));
+    };
+    const double px = axis(x, kWidth);
+    const double py = axis(y, kHeight);
+    if (!(px >= 0 && px <= kWidth && py >= 0 && py <= kHeight)) {
+        return std::nullopt;
+    }
+    return Dot{static_cast<float>(px), static_cast<float>(py), colour};
+}
+
+struct Positions {
+    std::vector<float> x;
+    std::vector<float> y;
+};
+
+Positions firstTwo(const Swarm& swarm) {
+    Positions p;
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        p.x.push_back(swarm.pos(i, 1));
+        p.y.push_back(swarm.pos(i, 2));
+    }
+    return p;
+}
+
+// The ring's best: nbrSize/2 particles either side of i and i, lowest
+// offset first, the first of equal values kept.
+int ringBest(const Swarm& swarm, int i, int nbrSize) {
+    const int p = swarm.popSize();
+    auto member = [&](int k) {
+        int j = i - nbrSize / 2 + k;
+        j += j < 1 ? p : 0;
+        j -= j > p ? p : 0;
+        return j;
+    };
+    int best = member(0);
+    for (int k = 0; k <= nbrSize; ++k) {
+        if (swarm.pBestVal(member(k)) < swarm.pBestVal(best)) {
+            best = member(k);
+        }
+    }
+    return best;
+}
+
+// Every particle's erase, particle and (local mode) neighbourhood-best dot
+// in particle order, then the global best's.
+std::vector<Dot> expectedDots(const Swarm& swarm, const SwarmParams& params,
+                              const Positions& before) {
+    const Positions after = firstTwo(swarm);
+    std::vector<Dot> dots;
+    auto add = [&](float x, float y, Rgb colour) {
+        if (const auto dot = expectedDot(x, y, params.maxP, colour)) {
+            dots.push_back(*dot);
+        }
+    };
+    const int nbrSize = 2 * (params.gloLoc / 2);
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        const auto at = static_cast<std::size_t>(i - 1);
+        add(before.x[at], before.y[at], kBlack);
+        add(after.x[at], after.y[at], kRed);
+        if (params.gloLoc > 0) {
+            // Particles up to i have moved by now; the rest have not.
+            const int best = ringBest(swarm, i, nbrSize);
+            const Positions& now = best <= i ? after : before;
+            const auto b = static_cast<std::size_t>(best - 1);
+            add(now.x[b], now.y[b], kYellow);
+        }
+    }
+    const auto g = static_cast<std::size_t>(swarm.gBest - 1);
+    add(after.x[g], after.y[g], kWhite);
+    return dots;
+}
+
+void checkVelocities(const Swarm& swarm, float maxV) {
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        for (int d = 1; d <= swarm.dimension(); ++d) {
+            const float v = swarm.vel(i, d);
+            FUZZ_CHECK(std::isfinite(v) && v <= maxV && v >= -maxV);
+        }
+    }
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = text.find("\r\n", at);
+        FUZZ_CHECK(end != std::string::npos);
+        out.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    return out;
+}
+
+// The text after label up to the next blank.
+std::string valueAfter(const std::string& line, std::string_view label) {
+    const std::size_t at = line.find(label);
+    FUZZ_CHECK(at != std::string::npos);
+    const std::size_t from = at + label.size();
+    return line.substr(from, line.find(' ', from) - from);
+}
+
+// A value written to the given number of significant digits reads back
+// within half a unit of the last of them.
+bool readsBackAs(const std::string& text, double actual, int digits) {
+    char* end = nullptr;
+    const double read = std::strtod(text.c_str(), &end);
+    FUZZ_CHECK(end == text.c_str() + text.size());
+    if (read == actual) {
+        return true;
+    }
+    const double slack = 0.5 * std::pow(10.0, 1 - digits) * 1.000001;
+    return std::fabs(read - actual) <= slack * std::fabs(actual);
+}
+
+// The report as the file holds it against the labels and the swarm: the
+// best value is the one the label shows, and the coordinates are those of
+// the best particle's personal best, the point that value belongs to.
+void checkReport(const std::string& report, const fakes::RecordingPanel& panel,
+                 const SwarmParams& params, const Swarm& swarm) {
+    const std::vector<std::string> text = lines(report);
+    const int dimension = swarm.dimension();
+    FUZZ_CHECK(text.size() == static_cast<std::size_t>(2 + dimension));
+    FUZZ_CHECK(valueAfter(text[0], "Iter: ") == panel.label(Display::Label_gen));
+    const std::string best = valueAfter(text[0], " Best val: ");
+    FUZZ_CHECK(best == panel.label(Display::Label_bfit));
+    FUZZ_CHECK(readsBackAs(best, swarm.pBestVal(swarm.gBest), 15));
+    FUZZ_CHECK(panel.label(Display::Label_binx) == std::to_string(swarm.gBest));
+    FUZZ_CHECK(valueAfter(text[1], "Neighd. size (0=global): ") == std::to_string(params.gloLoc));
+    FUZZ_CHECK(valueAfter(text[1], " Fnctn# ") == std::to_string(params.funType));
+    FUZZ_CHECK(valueAfter(text[1], " #Dims ") == std::to_string(dimension));
+    for (int d = 1; d <= dimension; ++d) {
+        const std::string& line = text[static_cast<std::size_t>(d) + 1];
+        FUZZ_CHECK(valueAfter(line, "Dim. ") == std::to_string(d));
+        FUZZ_CHECK(readsBackAs(valueAfter(line, "Pos. "), swarm.pBest(swarm.gBest, d), 7));
+    }
+}
+
+struct Input {
+    std::int16_t funType;
+    int popSize;
+    int dimension;
+    int gloLoc;
+    int maxIter;
+    float maxV;
+    float maxP;
+    float inertiaW;
+    std::uint32_t seed;
+};
+
+Input decode(const std::uint8_t* data, std::size_t size) {
+    std::uint8_t bytes[21]{};
+    std::memcpy(bytes, data, size < sizeof bytes ? size : sizeof bytes);
+    Input in{};
+    in.funType = static_cast<std::int16_t>(kBenchmarkFunctions[bytes[0] % 5].code);
+    in.popSize = 1 + bytes[1] % 48;
+    in.dimension = 2 + bytes[2] % 11;
+    in.gloLoc = bytes[3] % (in.popSize + 1);
+    in.maxIter = 1 + bytes[4] % 6;
+    std::memcpy(&in.maxV, bytes + 5, 4);
+    std::memcpy(&in.maxP, bytes + 9, 4);
+    std::memcpy(&in.inertiaW, bytes + 13, 4);
+    std::memcpy(&in.seed, bytes + 17, 4);
+    return in;
+}
+
+bool limitedPositive(float value) { return std::isfinite(value) && value > 0 && value <= 1e30F; }
+
+// Enough digits that the field reads back as the same float.
+std::string exactText(float value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
+}
+
+void checkRun(const Input& in, const fs::path& results) {
+    fakes::RecordingPanel panel(results.string());
+    SwarmParams params;
+    Swarm swarm;
+    RunFlags flags;
+    FixedSeedRandom random(in.seed);
+    RecordingSurface surface;
+    SwarmPlot plot(surface);
+    const FixedFormats formats;
+    RunController controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
+                             [] { return std::uint64_t{1} << 40; });
+    controller.onLoad();
+    params.funType = in.funType;
+    panel.fields[Control::PopSizeText] = std::to_string(in.popSize);
+    panel.fields[Control::DimensionText] = std::to_string(in.dimension);
+    panel.fields[Control::GloLocText] = std::to_string(in.gloLoc);
+    panel.fields[Control::MaxIterText] = std::to_string(in.maxIter);
+    panel.fields[Control::MaxVText] = exactText(in.maxV);
+    panel.fields[Control::MaxPText] = exactText(in.maxP);
+    panel.fields[Control::InertiaWText] = exactText(in.inertiaW);
+    panel.fields[Control::MinErrorText] = "0";
+
+    controller.onSetPara();
+    FUZZ_CHECK(panel.messages.empty());
+    controller.onRun();
+    FUZZ_CHECK(panel.messages.empty() && panel.timerEnabled && surface.clears == 1);
+
+    int generations = 0;
+    while (panel.timerEnabled) {
+        const Positions before = firstTwo(swarm);
+        surface.dots.clear();
+        controller.onTick();
+        ++generations;
+        FUZZ_CHECK(generations <= in.maxIter);
+        checkVelocities(swarm, params.maxV);
+        FUZZ_CHECK(surface.dots == expectedDots(swarm, params, before));
+    }
+    // Nothing falls below an error threshold of 0, so the run ends at its limit.
+    FUZZ_CHECK(generations == in.maxIter);
+    FUZZ_CHECK(panel.messages.empty());
+    std::ifstream file(results, std::ios::binary);
+    const std::string report{std::istreambuf_iterator<char>(file),
+                             std::istreambuf_iterator<char>()};
+    checkReport(report, panel, params, swarm);
+}
+
+}  // namespace
+}  // namespace corvane
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace corvane;
+    static const ReportFolder folder;
+    const Input in = decode(data, size);
+    if (!limitedPositive(in.maxV) || !limitedPositive(in.maxP) || !std::isfinite(in.inertiaW)) {
+        return 0;
+    }
+    const fs::path results = folder.path() / "results.txt";
+    checkRun(in, results);
+    fs::remove(results);
+    return 0;
+}
