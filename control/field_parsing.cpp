@@ -1,7 +1,6 @@
 #include "control/field_parsing.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
 #include <cstdint>
 #include <limits>
@@ -9,31 +8,12 @@
 #include <system_error>
 #include <variant>
 
+#include "control/entry_fields.h"
+#include "control/field_messages.h"
+
 namespace corvane {
 
 namespace {
-
-using Target = std::variant<std::int16_t SwarmParams::*, float SwarmParams::*,
-                            double SwarmParams::*, std::string SwarmParams::*>;
-
-struct FieldRow {
-    Control field;
-    ParamId param;
-    Target target;
-};
-
-// Set Para.'s reading order: the first field that fails is the one reported.
-const std::array<FieldRow, 9> kFieldRows{{
-    {Control::PopSizeText, ParamId::popSize, &SwarmParams::popSize},
-    {Control::DimensionText, ParamId::dimension, &SwarmParams::dimension},
-    {Control::InertiaWText, ParamId::inertiaW, &SwarmParams::inertiaW},
-    {Control::MaxVText, ParamId::maxV, &SwarmParams::maxV},
-    {Control::MaxIterText, ParamId::maxIter, &SwarmParams::maxIter},
-    {Control::MaxPText, ParamId::maxP, &SwarmParams::maxP},
-    {Control::MinErrorText, ParamId::minError, &SwarmParams::minError},
-    {Control::GloLocText, ParamId::gloLoc, &SwarmParams::gloLoc},
-    {Control::OutFileText, ParamId::outFile, &SwarmParams::outFile},
-}};
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -163,32 +143,19 @@ bool convertInto(std::string& out, std::string_view text) {
     return true;
 }
 
-std::string refusal(ParamId param, std::string_view text) {
-    std::string message(paramLabel(param));
-    message.append(" needs ").append(paramRequirement(param));
-    message.append("; \"").append(text).append("\" is not one.");
-    return message;
-}
-
 }  // namespace
 
 ParsedFields parseFields(const ControlPanel& panel, const SwarmParams& current) {
     SwarmParams params = current;
-    for (const FieldRow& row : kFieldRows) {
-        const std::string text = panel.fieldText(row.field);
-        const bool converted =
-            std::visit([&](auto member) { return convertInto(params.*member, text); }, row.target);
+    for (const EntryField& field : kEntryFields) {
+        const std::string text = panel.fieldText(field.id);
+        const bool converted = std::visit(
+            [&](auto member) { return convertInto(params.*member, text); }, field.member);
         if (!converted) {
-            return {std::nullopt, FieldError{row.field, refusal(row.param, text)}};
+            return {std::nullopt, FieldError{field.id, conversionRefusal(field, text)}};
         }
     }
     return {params, std::nullopt};
-}
-
-Control fieldOf(ParamId param) {
-    const auto* const row = std::find_if(kFieldRows.begin(), kFieldRows.end(),
-                                         [param](const FieldRow& r) { return r.param == param; });
-    return row->field;
 }
 
 }  // namespace corvane

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "control/control_panel.h"
-#include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
 
 namespace corvane {
@@ -21,13 +20,9 @@ struct ParsedFields {
     std::optional<FieldError> error;    // the first field that did not
 };
 
-// Reads and converts the nine fields in Set Para.'s order. funType is
+// Reads and converts the entry fields in Set Para.'s order. funType is
 // copied from current, the rest comes from the fields. No locale: the key
 // filters only let '.' through.
 ParsedFields parseFields(const ControlPanel& panel, const SwarmParams& current);
-
-// The entry field a parameter is typed into, so a range message can put
-// the focus where the fault is.
-Control fieldOf(ParamId param);
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include <limits>
 #include <system_error>
 
+#include "control/entry_fields.h"
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
 
@@ -20,7 +21,10 @@ std::string swarmNeeds(const SwarmParams& params) {
            sizeText(swarmBytes(params.popSize, dimension)) + " of memory";
 }
 
-constexpr std::string_view kSmaller = "; make Popu. Size or Dimension smaller.";
+std::string makeSmaller() {
+    return "; make " + std::string(entryField(&SwarmParams::popSize).label) + " or " +
+           std::string(entryField(&SwarmParams::dimension).label) + " smaller.";
+}
 
 }  // namespace
 
@@ -71,11 +75,11 @@ std::optional<std::string> memoryRefusal(const SwarmParams& params,
         return std::nullopt;
     }
     return swarmNeeds(params) + ", more than half of the " + sizeText(*available) +
-           " the system has available" + std::string(kSmaller);
+           " the system has available" + makeSmaller();
 }
 
 std::string allocationFailure(const SwarmParams& params) {
-    return swarmNeeds(params) + ", which the system could not provide" + std::string(kSmaller);
+    return swarmNeeds(params) + ", which the system could not provide" + makeSmaller();
 }
 
 std::string sizeText(std::uint64_t bytes) {

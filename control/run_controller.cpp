@@ -1,5 +1,6 @@
 #include "control/run_controller.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <new>
@@ -9,6 +10,8 @@
 #include <utility>
 
 #include "control/control_panel.h"
+#include "control/entry_fields.h"
+#include "control/field_messages.h"
 #include "control/field_parsing.h"
 #include "control/memory_rule.h"
 #include "engine/benchmarks.h"
@@ -41,11 +44,14 @@ constexpr Control kPause[]{Control::cmdPause};
 constexpr Control kStop[]{Control::cmdStop};
 constexpr Control kExit[]{Control::cmdExit};
 constexpr Control kAbout[]{Control::cmdHelp};
-constexpr Control kFields[]{
-    Control::PopSizeText, Control::DimensionText, Control::GloLocText,  Control::MinErrorText,
-    Control::MaxVText,    Control::MaxPText,      Control::MaxIterText, Control::InertiaWText,
-    Control::OutFileText, Control::List_fun,
-};
+// The entry fields and the function list, in layout order.
+constexpr auto kFields = [] {
+    std::array<Control, kEntryFields.size() + 1> fields{};
+    std::ranges::transform(kEntryFields, fields.begin(), &EntryField::id);
+    fields.back() = Control::List_fun;
+    std::ranges::sort(fields);
+    return fields;
+}();
 
 constexpr Cell on = Cell::on;
 constexpr Cell off = Cell::off;
@@ -109,8 +115,8 @@ void RunController::onSetPara() {
         return;
     }
     if (const auto violation = checkRanges(*parsed.params)) {
-        panel_.showMessage(violation->message);
-        panel_.focusField(fieldOf(violation->param));
+        panel_.showMessage(rangeMessage(*violation, formats_.decimalSeparator()));
+        panel_.focusField(entryField(violation->param).id);
         return;
     }
     if (const auto refusal = memoryRefusal(*parsed.params, memoryForASwarm())) {

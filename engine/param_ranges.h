@@ -3,40 +3,45 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <variant>
+
+#include "engine/swarm_state.h"
 
 namespace corvane {
 
-struct SwarmParams;
+// A parameter, named by the member of SwarmParams that holds it.
+using ParamMember = std::variant<std::int16_t SwarmParams::*, float SwarmParams::*,
+                                 double SwarmParams::*, std::string SwarmParams::*>;
 
-// The nine entered parameters, in the order Set Para. reads them.
-enum class ParamId {
-    popSize,
-    dimension,
-    inertiaW,
-    maxV,
-    maxIter,
-    maxP,
-    minError,
-    gloLoc,
-    outFile,
+// The value a parameter was found to hold, in its own type.
+using ParamValue = std::variant<int, float, double>;
+
+// Inclusive bounds of a whole-number parameter.
+struct WholeRange {
+    int low;
+    int high;
 };
 
-// The label beside the parameter's entry field, e.g. "Popu. Size".
-std::string_view paramLabel(ParamId param);
+inline constexpr WholeRange kPopSizeRange{1, 32766};
+inline constexpr WholeRange kDimensionRange{2, 32766};
+inline constexpr WholeRange kMaxIterRange{1, 32767};
 
-// What the parameter must be, completing "<label> needs ...", e.g. "a whole
-// number from 1 to 32766". Conversion and range messages both use it.
-std::string_view paramRequirement(ParamId param);
+// The largest velocity or position limit: no sum of 32767 generations
+// leaves the float range below it.
+inline constexpr float kLargestLimit = 1e30F;
 
 struct RangeViolation {
-    ParamId param;
-    std::string message;  // "<label> needs <requirement>; it is <value>."
+    ParamMember param;
+    ParamValue value;  // for the dimension, the one a run would use
 };
 
-// The first parameter outside the ranges the engine relies on, or nothing
-// when all hold. The dimension is judged after the override of the
-// two-dimensional function.
+// The first parameter outside the range the engine relies on, in the order
+// Set Para. reads them, or nothing when all hold. The dimension is judged
+// after the override of the two-dimensional function. The velocity and
+// position limits must be greater than 0 and no larger than kLargestLimit,
+// the inertia weight and the error threshold finite, and the neighbourhood
+// size 0 (the whole swarm) or, rounded down to even, no larger than the
+// population.
 std::optional<RangeViolation> checkRanges(const SwarmParams& params);
 
 }  // namespace corvane

@@ -28,6 +28,18 @@ std::string format(T value, int precision, char decimalSeparator) {
     return text;
 }
 
+bool readsBack(float value, int precision) {
+    char buffer[64];
+    const auto written =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, precision);
+    float back = 0.0F;
+    std::from_chars(buffer, written.ptr, back);
+    return back == value;
+}
+
+constexpr int kSingleDigits = 7;
+constexpr int kSingleRoundTripDigits = 9;
+
 }  // namespace
 
 std::string formatGeneral(double value, char decimalSeparator) {
@@ -35,7 +47,15 @@ std::string formatGeneral(double value, char decimalSeparator) {
 }
 
 std::string formatGeneral(float value, char decimalSeparator) {
-    return format(value, 7, decimalSeparator);
+    return format(value, kSingleDigits, decimalSeparator);
+}
+
+std::string formatGeneralExact(float value, char decimalSeparator) {
+    int precision = kSingleDigits;
+    while (precision < kSingleRoundTripDigits && !readsBack(value, precision)) {
+        ++precision;
+    }
+    return format(value, precision, decimalSeparator);
 }
 
 }  // namespace corvane

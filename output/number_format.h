@@ -11,4 +11,9 @@ namespace corvane {
 std::string formatGeneral(double value, char decimalSeparator = '.');
 std::string formatGeneral(float value, char decimalSeparator = '.');
 
+// The same format for a single, with as many more digits (up to nine) as it
+// takes to read back as this very value: a message that sets a value beside
+// a limit must not round it onto the limit.
+std::string formatGeneralExact(float value, char decimalSeparator = '.');
+
 }  // namespace corvane

@@ -49,7 +49,7 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
     switch (row.kind) {
         case Kind::label: {
             auto* label = isDisplay(row) ? new DisplayLabel(accessibleNameOf(row.item), &window)
-                                         : new QLabel(qs(row.text), &window);
+                                         : new QLabel(captionOf(row), &window);
             label->setAlignment(row.alignment);
             label->setWordWrap(true);
             label->setForegroundRole(QPalette::ButtonText);
@@ -167,10 +167,10 @@ void FrmSwarm::setUpWindow() {
 }
 
 void FrmSwarm::setUpEntry() {
-    for (const FieldRule& rule : kFieldRules) {
-        auto* field = widgetAs<QLineEdit>(itemOf(rule.field));
-        entry_.attach(*field, rule);
-        guard_.guardField(*field, qs(rule.emptyMessage));
+    for (const EntryField& field : kEntryFields) {
+        auto* edit = widgetAs<QLineEdit>(itemOf(field.id));
+        entry_.attach(*edit, field);
+        guard_.guardField(*edit, qs(field.emptyMessage));
     }
     guard_.exempt(*widget(Item::cmdExit));
     guard_.exempt(*widget(Item::cmdHelp));

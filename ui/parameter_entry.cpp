@@ -13,10 +13,7 @@ namespace corvane {
 
 namespace {
 
-constexpr std::int16_t kFirstPrintable = 32;
 constexpr std::int16_t kDelete = 127;  // the Delete key reports it as its text on X11
-
-bool isDigit(std::int16_t code) { return code >= '0' && code <= '9'; }
 
 // A chord with Ctrl (Cmd on macOS) is a shortcut such as paste, even where
 // the platform reports the letter as its text. Ctrl with Alt is AltGr on
@@ -28,21 +25,6 @@ bool isShortcut(const QKeyEvent& event) {
 }
 
 }  // namespace
-
-bool passes(KeyFilter filter, std::int16_t code) {
-    if (code < kFirstPrintable) {
-        return true;
-    }
-    switch (filter) {
-        case KeyFilter::digits:
-            return isDigit(code);
-        case KeyFilter::decimal:
-            return code == '.' || isDigit(code);
-        case KeyFilter::none:
-            return true;
-    }
-    return true;
-}
 
 bool admitsKey(KeyFilter filter, const QKeyEvent& event) {
     if (isShortcut(event)) {
@@ -81,9 +63,9 @@ void chooseFunction(int position, SwarmParams& params, DisplayLabel& display) {
                                         static_cast<qsizetype>(function->caption.size())));
 }
 
-void ParameterEntry::attach(QLineEdit& field, const FieldRule& rule) {
-    fields_.push_back({&field, &rule});
-    field.installEventFilter(this);
+void ParameterEntry::attach(QLineEdit& edit, const EntryField& field) {
+    fields_.push_back({&edit, &field});
+    edit.installEventFilter(this);
 }
 
 bool ParameterEntry::eventFilter(QObject* watched, QEvent* event) {
@@ -91,16 +73,16 @@ bool ParameterEntry::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     for (const Attached& attached : fields_) {
-        if (attached.field != watched) {
+        if (attached.edit != watched) {
             continue;
         }
         const auto& key = static_cast<const QKeyEvent&>(*event);
-        if (attached.rule->arrowKeys) {
+        if (attached.field->arrowKeys) {
             if (const auto text = arrowText(key.key())) {
-                attached.field->setText(*text);
+                attached.edit->setText(*text);
             }
         }
-        return !admitsKey(attached.rule->filter, key);
+        return !admitsKey(attached.field->filter, key);
     }
     return false;
 }

@@ -11,13 +11,6 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array<Item, 16> kControlItems{
-    Item::cmdStart,    Item::cmdSwarm,     Item::cmdPause,    Item::cmdStop,
-    Item::cmdExit,     Item::cmdHelp,      Item::PopSizeText, Item::DimensionText,
-    Item::GloLocText,  Item::MinErrorText, Item::MaxVText,    Item::MaxPText,
-    Item::MaxIterText, Item::InertiaWText, Item::OutFileText, Item::List_fun,
-};
-
 constexpr bool rowsInItemOrder() {
     for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
         if (static_cast<std::size_t>(kWindowLayout[i].item) != i) {
@@ -39,7 +32,7 @@ constexpr bool namingLabelsInPlace() {
     for (std::size_t i = 0; i < kWindowLayout.size(); ++i) {
         if (namedByItsLabel(kWindowLayout[i]) &&
             (i == 0 || kWindowLayout[i - 1].kind != Kind::label ||
-             kWindowLayout[i - 1].text.empty())) {
+             isDisplay(kWindowLayout[i - 1]))) {
             return false;
         }
     }
@@ -111,10 +104,12 @@ QString accessibleNameOf(Item item) {
     }
     if (namedByItsLabel(row)) {
         // Label1's leading blanks only push its words onto the second line.
-        return qs(kWindowLayout[static_cast<std::size_t>(item) - 1].text).simplified();
+        return captionOf(kWindowLayout[static_cast<std::size_t>(item) - 1]).simplified();
     }
     return {};
 }
+
+QString captionOf(const ItemRow& row) { return QString(row.indent, u' ') + qs(row.text); }
 
 int twipsToPixels(int twips) {
     return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
@@ -134,7 +129,7 @@ bool captionFits(const ItemRow& row, const QFont& font) {
     const QFontMetrics metrics(font);
     switch (row.kind) {
         case Kind::label:
-            return wrappedTextFits(row.text.empty() ? widestDisplayText(row.item) : qs(row.text),
+            return wrappedTextFits(isDisplay(row) ? widestDisplayText(row.item) : captionOf(row),
                                    box, font);
         case Kind::button:
             return metrics.horizontalAdvance(qs(row.text)) + kButtonPadding <= box.width() &&

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "control/control_panel.h"
+#include "control/entry_fields.h"
 
 class QWidget;
 
@@ -85,6 +86,9 @@ struct ItemRow {
     Background background;
     // For assistive technology, where no caption names the control.
     std::string_view accessibleName{};
+    // Blanks before a label's caption: Label1's push "Popu. Size" onto its
+    // second line, beside the population field.
+    int indent = 0;
 };
 
 inline constexpr int kTwipsPerPixel = 15;
@@ -101,46 +105,58 @@ inline constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 inline constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;
 inline constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 
-// The window, control by control. The list's entries come from
-// kBenchmarkFunctions, so its text is empty here.
+// The window, control by control. The entry fields' names, default texts and
+// labels come from kEntryFields and the list's entries from
+// kBenchmarkFunctions; this table adds where each control sits and how it
+// looks.
 // clang-format off
 inline constexpr std::array<ItemRow, kItemCount> kWindowLayout{{
     {Item::Label1, "Label1", Kind::label, {1, 1, 900, 400},
-     "                             Popu. Size", "", kLabelAlign, true, Background::buttonFace},
-    {Item::PopSizeText, "PopSizeText", Kind::textField, {1200, 120, 800, 288},
-     "40", "Number of Agents", kRight, true, Background::none},
+     entryField(Control::PopSizeText).label, "", kLabelAlign, true, Background::buttonFace, {},
+     29},
+    {Item::PopSizeText, entryField(Control::PopSizeText).objectName, Kind::textField,
+     {1200, 120, 800, 288}, entryField(Control::PopSizeText).defaultText, "Number of Agents",
+     kRight, true, Background::none},
     {Item::Label2, "Label2", Kind::label, {2160, 120, 900, 240},
-     "Dimension", "", kLabelAlign, true, Background::buttonFace},
-    {Item::DimensionText, "DimensionText", Kind::textField, {3240, 120, 800, 288},
-     "2", "Dimension of the problem space", kRight, true, Background::none},
+     entryField(Control::DimensionText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::DimensionText, entryField(Control::DimensionText).objectName, Kind::textField,
+     {3240, 120, 800, 288}, entryField(Control::DimensionText).defaultText,
+     "Dimension of the problem space", kRight, true, Background::none},
     {Item::Label3, "Label3", Kind::label, {4200, 120, 900, 240},
-     "Glo/Loc", "", kLabelAlign, true, Background::buttonFace},
-    {Item::GloLocText, "GloLocText", Kind::textField, {5280, 120, 800, 288},
-     "0", "Global/Local", kRight, true, Background::none},
+     entryField(Control::GloLocText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::GloLocText, entryField(Control::GloLocText).objectName, Kind::textField,
+     {5280, 120, 800, 288}, entryField(Control::GloLocText).defaultText, "Global/Local",
+     kRight, true, Background::none},
     {Item::Label4, "Label4", Kind::label, {6240, 120, 900, 240},
-     "Min Error", "", kLabelAlign, true, Background::buttonFace},
-    {Item::MinErrorText, "MinErrorText", Kind::textField, {7320, 120, 800, 288},
-     "0.00001", "Minimum error", kRight, true, Background::none},
+     entryField(Control::MinErrorText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::MinErrorText, entryField(Control::MinErrorText).objectName, Kind::textField,
+     {7320, 120, 800, 288}, entryField(Control::MinErrorText).defaultText, "Minimum error",
+     kRight, true, Background::none},
     {Item::Label5, "Label5", Kind::label, {120, 600, 900, 240},
-     "Max. Vel.", "", kLabelAlign, true, Background::buttonFace},
-    {Item::MaxVText, "MaxVText", Kind::textField, {1200, 600, 800, 288},
-     "10", "Maximum velocity", kRight, true, Background::none},
+     entryField(Control::MaxVText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::MaxVText, entryField(Control::MaxVText).objectName, Kind::textField,
+     {1200, 600, 800, 288}, entryField(Control::MaxVText).defaultText, "Maximum velocity",
+     kRight, true, Background::none},
     {Item::Label6, "Label6", Kind::label, {2160, 600, 900, 240},
-     "Max. Pos.", "", kLabelAlign, true, Background::buttonFace},
-    {Item::MaxPText, "MaxPText", Kind::textField, {3240, 600, 800, 288},
-     "100", "Maximum position", kRight, true, Background::none},
+     entryField(Control::MaxPText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::MaxPText, entryField(Control::MaxPText).objectName, Kind::textField,
+     {3240, 600, 800, 288}, entryField(Control::MaxPText).defaultText, "Maximum position",
+     kRight, true, Background::none},
     {Item::Label7, "Label7", Kind::label, {4200, 600, 900, 240},
-     "Max. No. Iter", "", kLabelAlign, true, Background::buttonFace},
-    {Item::MaxIterText, "MaxIterText", Kind::textField, {5280, 600, 800, 288},
-     "2000", "Maximum number of generations", kRight, true, Background::none},
+     entryField(Control::MaxIterText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::MaxIterText, entryField(Control::MaxIterText).objectName, Kind::textField,
+     {5280, 600, 800, 288}, entryField(Control::MaxIterText).defaultText,
+     "Maximum number of generations", kRight, true, Background::none},
     {Item::Label8, "Label8", Kind::label, {6240, 600, 900, 252},
-     "Inertia Wei.", "", kLabelAlign, true, Background::buttonFace},
-    {Item::InertiaWText, "InertiaWText", Kind::textField, {7320, 600, 800, 288},
-     "0.9", "Inertia weight", kRight, true, Background::none},
+     entryField(Control::InertiaWText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::InertiaWText, entryField(Control::InertiaWText).objectName, Kind::textField,
+     {7320, 600, 800, 288}, entryField(Control::InertiaWText).defaultText, "Inertia weight",
+     kRight, true, Background::none},
     {Item::Label11, "Label11", Kind::label, {120, 1080, 900, 240},
-     "Output File", "", kLabelAlign, true, Background::buttonFace},
-    {Item::OutFileText, "OutFileText", Kind::textField, {1200, 1080, 2835, 288},
-     "psoutfil.txt", "Output file name", kLeft, true, Background::none},
+     entryField(Control::OutFileText).label, "", kLabelAlign, true, Background::buttonFace},
+    {Item::OutFileText, entryField(Control::OutFileText).objectName, Kind::textField,
+     {1200, 1080, 2835, 288}, entryField(Control::OutFileText).defaultText, "Output file name",
+     kLeft, true, Background::none},
     {Item::Label9, "Label9", Kind::label, {4200, 1080, 900, 240},
      "Fun. Type", "", kLabelAlign, true, Background::buttonFace},
     {Item::List_fun, "List_fun", Kind::listBox, {5280, 1080, 2895, 816},
@@ -186,11 +202,22 @@ inline constexpr std::array<Item, 17> kTabOrder{
     Item::OutFileText,  Item::List_fun,
 };
 
+// The item of each Control, in Control's order.
+inline constexpr std::array<Item, 16> kControlItems{
+    Item::cmdStart,    Item::cmdSwarm,     Item::cmdPause,    Item::cmdStop,
+    Item::cmdExit,     Item::cmdHelp,      Item::PopSizeText, Item::DimensionText,
+    Item::GloLocText,  Item::MinErrorText, Item::MaxVText,    Item::MaxPText,
+    Item::MaxIterText, Item::InertiaWText, Item::OutFileText, Item::List_fun,
+};
+
 constexpr const ItemRow& rowOf(Item item) { return kWindowLayout[static_cast<std::size_t>(item)]; }
 
 // A label without a caption of its own shows a value: the function, the
 // generation, the best particle and its fitness.
 constexpr bool isDisplay(const ItemRow& row) { return row.kind == Kind::label && row.text.empty(); }
+
+// A label's or button's caption, or a field's default text.
+QString captionOf(const ItemRow& row);
 
 // What assistive technology calls a control: its row's accessibleName, or
 // else, for a field, the list or a display, the caption of the label just

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "control/control_panel.h"
+#include "control/entry_fields.h"
 
 namespace corvane::fakes {
 
@@ -57,17 +58,10 @@ public:
         enabled[Control::cmdSwarm] = false;
         enabled[Control::cmdPause] = false;
         enabled[Control::cmdStop] = false;
-        fields = {
-            {Control::PopSizeText, "40"},
-            {Control::DimensionText, "2"},
-            {Control::GloLocText, "0"},
-            {Control::MinErrorText, "0.00001"},
-            {Control::MaxVText, "10"},
-            {Control::MaxPText, "100"},
-            {Control::MaxIterText, "2000"},
-            {Control::InertiaWText, "0.9"},
-            {Control::OutFileText, std::move(outFile)},
-        };
+        for (const EntryField& field : kEntryFields) {
+            fields[field.id] = field.defaultText;
+        }
+        fields[Control::OutFileText] = std::move(outFile);
     }
 
     void setEnabled(Control control, bool on) override {

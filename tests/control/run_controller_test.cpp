@@ -17,7 +17,6 @@
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
 #include "engine/generation.h"
-#include "engine/param_ranges.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/number_format.h"
@@ -26,6 +25,7 @@
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "tests/control/fake_panel.h"
+#include "tests/support/field_needs.h"
 #include "tests/support/fixed_seed_random.h"
 #include "tests/support/scratch_dir.h"
 
@@ -478,46 +478,45 @@ TEST(RunController, StopLeavesTheResultsFileAlone) {
 TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
     struct Case {
         Control field;
-        ParamId param;
         std::string text;
     };
     const std::vector<Case> cases{
-        {Control::PopSizeText, ParamId::popSize, ""},
-        {Control::PopSizeText, ParamId::popSize, " "},
-        {Control::PopSizeText, ParamId::popSize, "."},
-        {Control::PopSizeText, ParamId::popSize, "1.2.3"},
-        {Control::PopSizeText, ParamId::popSize, "12a"},
-        {Control::PopSizeText, ParamId::popSize, "40000"},
-        {Control::PopSizeText, ParamId::popSize, "1.5"},
-        {Control::PopSizeText, ParamId::popSize, "-32769"},
-        {Control::PopSizeText, ParamId::popSize, "4 0"},
-        {Control::PopSizeText, ParamId::popSize, "+-4"},
-        {Control::PopSizeText, ParamId::popSize, "1e3"},
-        {Control::DimensionText, ParamId::dimension, "2.0"},
-        {Control::DimensionText, ParamId::dimension, "\t"},
-        {Control::GloLocText, ParamId::gloLoc, "40000"},
-        {Control::GloLocText, ParamId::gloLoc, "- 1"},
-        {Control::MaxIterText, ParamId::maxIter, "1.5"},
-        {Control::MaxIterText, ParamId::maxIter, "99999999999"},
-        {Control::InertiaWText, ParamId::inertiaW, ""},
-        {Control::InertiaWText, ParamId::inertiaW, " "},
-        {Control::InertiaWText, ParamId::inertiaW, "."},
-        {Control::InertiaWText, ParamId::inertiaW, "0.9.1"},
-        {Control::InertiaWText, ParamId::inertiaW, "12a"},
-        {Control::InertiaWText, ParamId::inertiaW, "1e"},
-        {Control::InertiaWText, ParamId::inertiaW, "e5"},
-        {Control::InertiaWText, ParamId::inertiaW, "--1"},
-        {Control::InertiaWText, ParamId::inertiaW, "nan"},
-        {Control::InertiaWText, ParamId::inertiaW, "inf"},
-        {Control::InertiaWText, ParamId::inertiaW, "0,9"},
-        {Control::MaxVText, ParamId::maxV, "1e39"},
-        {Control::MaxVText, ParamId::maxV, "..5"},
-        {Control::MaxPText, ParamId::maxP, "-"},
-        {Control::MaxPText, ParamId::maxP, "+."},
-        {Control::MinErrorText, ParamId::minError, "1e999"},
-        {Control::MinErrorText, ParamId::minError, "1.2.3"},
-        {Control::MinErrorText, ParamId::minError, "0.00001x"},
-        {Control::MinErrorText, ParamId::minError, "1e-3.5"},
+        {Control::PopSizeText, ""},
+        {Control::PopSizeText, " "},
+        {Control::PopSizeText, "."},
+        {Control::PopSizeText, "1.2.3"},
+        {Control::PopSizeText, "12a"},
+        {Control::PopSizeText, "40000"},
+        {Control::PopSizeText, "1.5"},
+        {Control::PopSizeText, "-32769"},
+        {Control::PopSizeText, "4 0"},
+        {Control::PopSizeText, "+-4"},
+        {Control::PopSizeText, "1e3"},
+        {Control::DimensionText, "2.0"},
+        {Control::DimensionText, "\t"},
+        {Control::GloLocText, "40000"},
+        {Control::GloLocText, "- 1"},
+        {Control::MaxIterText, "1.5"},
+        {Control::MaxIterText, "99999999999"},
+        {Control::InertiaWText, ""},
+        {Control::InertiaWText, " "},
+        {Control::InertiaWText, "."},
+        {Control::InertiaWText, "0.9.1"},
+        {Control::InertiaWText, "12a"},
+        {Control::InertiaWText, "1e"},
+        {Control::InertiaWText, "e5"},
+        {Control::InertiaWText, "--1"},
+        {Control::InertiaWText, "nan"},
+        {Control::InertiaWText, "inf"},
+        {Control::InertiaWText, "0,9"},
+        {Control::MaxVText, "1e39"},
+        {Control::MaxVText, "..5"},
+        {Control::MaxPText, "-"},
+        {Control::MaxPText, "+."},
+        {Control::MinErrorText, "1e999"},
+        {Control::MinErrorText, "1.2.3"},
+        {Control::MinErrorText, "0.00001x"},
+        {Control::MinErrorText, "1e-3.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(controlName(c.field)) + " \"" + c.text + "\"");
@@ -532,9 +531,7 @@ TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
 
         ASSERT_EQ(rig.panel.messages.size(), 1U);
         const std::string& message = rig.panel.messages.front();
-        EXPECT_EQ(message.find(paramLabel(c.param)), 0U) << message;
-        EXPECT_NE(message.find(paramRequirement(c.param)), std::string::npos) << message;
-        EXPECT_NE(message.find('"' + c.text + '"'), std::string::npos) << message;
+        EXPECT_EQ(message, fieldNeeds().at(c.field) + "; \"" + c.text + "\" is not one.");
         EXPECT_EQ(rig.panel.focus, c.field);
         EXPECT_EQ(ParamsSnapshot(rig.params), before);
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
@@ -557,7 +554,7 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
         {"a conversion failure beats a missing function",
          {{Control::MaxVText, "1.2.3"}},
          false,
-         std::string(paramLabel(ParamId::maxV)),
+         fieldNeeds().at(Control::MaxVText),
          Control::MaxVText,
          false},
         {"a missing function stores the values", {}, false, noFunction, std::nullopt, true},
@@ -570,25 +567,25 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
         {"a population out of range stores nothing",
          {{Control::PopSizeText, "0"}},
          true,
-         std::string(paramLabel(ParamId::popSize)),
+         fieldNeeds().at(Control::PopSizeText),
          Control::PopSizeText,
          false},
         {"a generation limit out of range",
          {{Control::MaxIterText, "0"}},
          true,
-         std::string(paramLabel(ParamId::maxIter)),
+         fieldNeeds().at(Control::MaxIterText),
          Control::MaxIterText,
          false},
         {"a position range out of range",
          {{Control::MaxPText, "0"}},
          true,
-         std::string(paramLabel(ParamId::maxP)),
+         fieldNeeds().at(Control::MaxPText),
          Control::MaxPText,
          false},
         {"a neighbourhood larger than the swarm",
          {{Control::PopSizeText, "3"}, {Control::GloLocText, "4"}},
          true,
-         std::string(paramLabel(ParamId::gloLoc)),
+         fieldNeeds().at(Control::GloLocText),
          Control::GloLocText,
          false},
     };
@@ -626,6 +623,21 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);
     }
+}
+
+TEST(RunController, RangeMessageWritesTheValueAsTheWindowDoes) {
+    Rig rig;
+    rig.choose(FunctionCode::sphere);
+    // Typed digit by digit; the nearest single lies just above the limit.
+    rig.panel.fields[Control::MaxPText] = "1000000100000000000000000000000";
+
+    rig.press(Control::cmdStart);
+
+    EXPECT_EQ(rig.panel.messages,
+              std::vector<std::string>{"Max. Pos. needs a number greater than 0 and no larger "
+                                       "than 1E+30; it is 1,0000001E+30."});
+    EXPECT_EQ(rig.panel.focus, Control::MaxPText);
+    EXPECT_FALSE(rig.panel.enabled.at(Control::cmdSwarm));
 }
 
 TEST(RunController, ChoosingAFunctionAfterARefusalLetsSetParaThrough) {

@@ -6,8 +6,9 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
-#include <set>
 #include <string>
+#include <type_traits>
+#include <variant>
 
 #include "engine/swarm_state.h"
 
@@ -30,18 +31,24 @@ SwarmParams defaults() {
     return p;
 }
 
-TEST(ParamLabel, NamesEachFieldAsTheWindowDoes) {
-    const std::pair<ParamId, const char*> labels[] = {
-        {ParamId::popSize, "Popu. Size"},    {ParamId::dimension, "Dimension"},
-        {ParamId::inertiaW, "Inertia Wei."}, {ParamId::maxV, "Max. Vel."},
-        {ParamId::maxIter, "Max. No. Iter"}, {ParamId::maxP, "Max. Pos."},
-        {ParamId::minError, "Min Error"},    {ParamId::gloLoc, "Glo/Loc"},
-        {ParamId::outFile, "Output File"},
-    };
-    for (const auto& [param, label] : labels) {
-        EXPECT_EQ(paramLabel(param), label);
-        EXPECT_FALSE(paramRequirement(param).empty()) << label;
+// The same number in the same type; NaN matches NaN.
+bool sameValue(const ParamValue& a, const ParamValue& b) {
+    if (a.index() != b.index()) {
+        return false;
     }
+    return std::visit(
+        [&b](auto x) {
+            const auto y = std::get<decltype(x)>(b);
+            if constexpr (std::is_floating_point_v<decltype(x)>) {
+                return (std::isnan(x) && std::isnan(y)) || x == y;
+            }
+            return x == y;
+        },
+        a);
+}
+
+std::string describe(const ParamValue& value) {
+    return std::visit([](auto x) { return std::to_string(x); }, value);
 }
 
 TEST(CheckRanges, AcceptsDefaultsAndEveryBoundary) {
@@ -73,94 +80,71 @@ TEST(CheckRanges, AcceptsDefaultsAndEveryBoundary) {
         SwarmParams p = defaults();
         edits[k](p);
         const auto violation = checkRanges(p);
-        EXPECT_FALSE(violation.has_value()) << "case " << k << ": " << violation->message;
+        EXPECT_FALSE(violation.has_value()) << "case " << k;
     }
 }
 
-TEST(CheckRanges, NamesTheFieldTheRuleAndTheValue) {
+TEST(CheckRanges, NamesTheParameterAndTheValueItHolds) {
     struct Row {
         std::function<void(SwarmParams&)> edit;
-        ParamId param;
-        std::string message;
+        ParamMember param;
+        ParamValue value;
     };
     const float inf = std::numeric_limits<float>::infinity();
     const float nan = std::numeric_limits<float>::quiet_NaN();
+    const double dinf = std::numeric_limits<double>::infinity();
+    const double dnan = std::numeric_limits<double>::quiet_NaN();
+    using P = SwarmParams;
     const Row rows[] = {
-        {[](SwarmParams& p) { p.popSize = 0; }, ParamId::popSize,
-         "Popu. Size needs a whole number from 1 to 32766; it is 0."},
-        {[](SwarmParams& p) { p.popSize = 32767; }, ParamId::popSize,
-         "Popu. Size needs a whole number from 1 to 32766; it is 32767."},
-        {[](SwarmParams& p) { p.dimension = 1; }, ParamId::dimension,
-         "Dimension needs a whole number from 2 to 32766; it is 1."},
-        {[](SwarmParams& p) { p.dimension = 32767; }, ParamId::dimension,
-         "Dimension needs a whole number from 2 to 32766; it is 32767."},
-        {[nan](SwarmParams& p) { p.inertiaW = nan; }, ParamId::inertiaW,
-         "Inertia Wei. needs a finite number; it is not a number."},
-        {[](SwarmParams& p) { p.maxV = 0.0F; }, ParamId::maxV,
-         "Max. Vel. needs a number greater than 0 and no larger than 1E+30; it is 0."},
-        {[](SwarmParams& p) { p.maxV = -2.5F; }, ParamId::maxV,
-         "Max. Vel. needs a number greater than 0 and no larger than 1E+30; it is -2.5."},
-        {[inf](SwarmParams& p) { p.maxV = inf; }, ParamId::maxV,
-         "Max. Vel. needs a number greater than 0 and no larger than 1E+30; it is infinity."},
-        {[](SwarmParams& p) { p.maxIter = 0; }, ParamId::maxIter,
-         "Max. No. Iter needs a whole number from 1 to 32767; it is 0."},
-        {[](SwarmParams& p) { p.maxP = 2e30F; }, ParamId::maxP,
-         "Max. Pos. needs a number greater than 0 and no larger than 1E+30; it is 2e+30."},
-        {[nan](SwarmParams& p) { p.maxP = nan; }, ParamId::maxP,
-         "Max. Pos. needs a number greater than 0 and no larger than 1E+30; it is not a number."},
-        {[](SwarmParams& p) { p.minError = -std::numeric_limits<double>::infinity(); },
-         ParamId::minError, "Min Error needs a finite number; it is minus infinity."},
-        {[](SwarmParams& p) { p.gloLoc = -1; }, ParamId::gloLoc,
-         "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. "
-         "Size (an odd size counts as the even number below it); it is -1."},
-        {[](SwarmParams& p) { p.gloLoc = 42; }, ParamId::gloLoc,
-         "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. "
-         "Size (an odd size counts as the even number below it); it is 42."},
-        {[](SwarmParams& p) { p.popSize = -1; }, ParamId::popSize, ""},
-        {[](SwarmParams& p) { p.dimension = 0; }, ParamId::dimension, ""},
-        {[](SwarmParams& p) { p.dimension = 1, p.funType = 3; }, ParamId::dimension, ""},
-        {[inf](SwarmParams& p) { p.inertiaW = inf; }, ParamId::inertiaW, ""},
-        {[inf](SwarmParams& p) { p.inertiaW = -inf; }, ParamId::inertiaW, ""},
-        {[nan](SwarmParams& p) { p.maxV = nan; }, ParamId::maxV, ""},
-        {[inf](SwarmParams& p) { p.maxV = -inf; }, ParamId::maxV, ""},
-        {[](SwarmParams& p) { p.maxV = -0.0F; }, ParamId::maxV, ""},
-        {[](SwarmParams& p) { p.maxIter = -1; }, ParamId::maxIter, ""},
-        {[](SwarmParams& p) { p.maxP = 0.0F; }, ParamId::maxP, ""},
-        {[](SwarmParams& p) { p.maxP = -100.0F; }, ParamId::maxP, ""},
-        {[inf](SwarmParams& p) { p.maxP = inf; }, ParamId::maxP, ""},
-        {[](SwarmParams& p) { p.minError = std::numeric_limits<double>::quiet_NaN(); },
-         ParamId::minError, ""},
-        {[](SwarmParams& p) { p.minError = std::numeric_limits<double>::infinity(); },
-         ParamId::minError, ""},
-        {[](SwarmParams& p) { p.gloLoc = -32768; }, ParamId::gloLoc, ""},
-        {[](SwarmParams& p) { p.popSize = 5, p.gloLoc = 6; }, ParamId::gloLoc, ""},
-        {[](SwarmParams& p) { p.popSize = 21, p.gloLoc = 22; }, ParamId::gloLoc, ""},
-        {[](SwarmParams& p) { p.popSize = 1, p.gloLoc = 2; }, ParamId::gloLoc, ""},
+        {[](P& p) { p.popSize = 0; }, &P::popSize, 0},
+        {[](P& p) { p.popSize = 32767; }, &P::popSize, 32767},
+        {[](P& p) { p.popSize = -1; }, &P::popSize, -1},
+        {[](P& p) { p.dimension = 1; }, &P::dimension, 1},
+        {[](P& p) { p.dimension = 0; }, &P::dimension, 0},
+        {[](P& p) { p.dimension = 32767; }, &P::dimension, 32767},
+        {[](P& p) { p.dimension = 1, p.funType = 3; }, &P::dimension, 1},
+        {[nan](P& p) { p.inertiaW = nan; }, &P::inertiaW, nan},
+        {[inf](P& p) { p.inertiaW = inf; }, &P::inertiaW, inf},
+        {[inf](P& p) { p.inertiaW = -inf; }, &P::inertiaW, -inf},
+        {[](P& p) { p.maxV = 0.0F; }, &P::maxV, 0.0F},
+        {[](P& p) { p.maxV = -0.0F; }, &P::maxV, -0.0F},
+        {[](P& p) { p.maxV = -2.5F; }, &P::maxV, -2.5F},
+        {[inf](P& p) { p.maxV = inf; }, &P::maxV, inf},
+        {[inf](P& p) { p.maxV = -inf; }, &P::maxV, -inf},
+        {[nan](P& p) { p.maxV = nan; }, &P::maxV, nan},
+        {[](P& p) { p.maxIter = 0; }, &P::maxIter, 0},
+        {[](P& p) { p.maxIter = -1; }, &P::maxIter, -1},
+        {[](P& p) { p.maxP = 2e30F; }, &P::maxP, 2e30F},
+        {[](P& p) { p.maxP = 0.0F; }, &P::maxP, 0.0F},
+        {[](P& p) { p.maxP = -100.0F; }, &P::maxP, -100.0F},
+        {[inf](P& p) { p.maxP = inf; }, &P::maxP, inf},
+        {[nan](P& p) { p.maxP = nan; }, &P::maxP, nan},
+        {[dinf](P& p) { p.minError = -dinf; }, &P::minError, -dinf},
+        {[dinf](P& p) { p.minError = dinf; }, &P::minError, dinf},
+        {[dnan](P& p) { p.minError = dnan; }, &P::minError, dnan},
+        {[](P& p) { p.gloLoc = -1; }, &P::gloLoc, -1},
+        {[](P& p) { p.gloLoc = 42; }, &P::gloLoc, 42},
+        {[](P& p) { p.gloLoc = -32768; }, &P::gloLoc, -32768},
+        {[](P& p) { p.popSize = 5, p.gloLoc = 6; }, &P::gloLoc, 6},
+        {[](P& p) { p.popSize = 21, p.gloLoc = 22; }, &P::gloLoc, 22},
+        {[](P& p) { p.popSize = 1, p.gloLoc = 2; }, &P::gloLoc, 2},
         // The first rule broken, in the order of the fields, is the one reported.
-        {[](SwarmParams& p) { p.popSize = 0, p.dimension = 0, p.gloLoc = -1; }, ParamId::popSize,
-         ""},
-        {[nan](SwarmParams& p) { p.dimension = 1, p.inertiaW = nan; }, ParamId::dimension, ""},
-        {[inf](SwarmParams& p) { p.inertiaW = inf, p.maxV = 0.0F; }, ParamId::inertiaW, ""},
-        {[](SwarmParams& p) { p.maxP = 0.0F, p.maxV = 0.0F, p.gloLoc = -1; }, ParamId::maxV, ""},
-        {[](SwarmParams& p) { p.maxIter = 0, p.maxP = 0.0F; }, ParamId::maxIter, ""},
-        {[nan](SwarmParams& p) { p.maxP = nan, p.minError = nan; }, ParamId::maxP, ""},
-        {[](SwarmParams& p) {
-             p.minError = std::numeric_limits<double>::infinity(), p.gloLoc = -1;
-         },
-         ParamId::minError, ""},
+        {[](P& p) { p.popSize = 0, p.dimension = 0, p.gloLoc = -1; }, &P::popSize, 0},
+        {[nan](P& p) { p.dimension = 1, p.inertiaW = nan; }, &P::dimension, 1},
+        {[inf](P& p) { p.inertiaW = inf, p.maxV = 0.0F; }, &P::inertiaW, inf},
+        {[](P& p) { p.maxP = 0.0F, p.maxV = 0.0F, p.gloLoc = -1; }, &P::maxV, 0.0F},
+        {[](P& p) { p.maxIter = 0, p.maxP = 0.0F; }, &P::maxIter, 0},
+        {[nan](P& p) { p.maxP = nan, p.minError = nan; }, &P::maxP, nan},
+        {[dinf](P& p) { p.minError = dinf, p.gloLoc = -1; }, &P::minError, dinf},
     };
     for (std::size_t k = 0; k < std::size(rows); ++k) {
         SwarmParams p = defaults();
         rows[k].edit(p);
         const auto violation = checkRanges(p);
         ASSERT_TRUE(violation.has_value()) << "case " << k;
-        EXPECT_EQ(violation->param, rows[k].param) << "case " << k << ": " << violation->message;
-        const std::string label{paramLabel(violation->param)};
-        EXPECT_EQ(violation->message.rfind(label + " needs ", 0), 0U)
-            << "case " << k << ": " << violation->message;
-        if (!rows[k].message.empty()) {
-            EXPECT_EQ(violation->message, rows[k].message) << "case " << k;
-        }
+        EXPECT_TRUE(violation->param == rows[k].param) << "case " << k;
+        EXPECT_TRUE(sameValue(violation->value, rows[k].value))
+            << "case " << k << ": " << describe(violation->value);
     }
 }
 
@@ -172,7 +156,7 @@ TEST(CheckRanges, LimitIsTheFloatNearestTo1E30) {
     EXPECT_FALSE(checkRanges(p).has_value());
     p.maxP = std::nextafter(1e30F, std::numeric_limits<float>::infinity());
     ASSERT_TRUE(checkRanges(p).has_value());
-    EXPECT_EQ(checkRanges(p)->param, ParamId::maxP);
+    EXPECT_TRUE(checkRanges(p)->param == ParamMember{&SwarmParams::maxP});
 }
 
 }  // namespace

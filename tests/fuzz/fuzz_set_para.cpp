@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "control/control_panel.h"
+#include "control/entry_fields.h"
 #include "control/memory_rule.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
@@ -54,21 +55,20 @@ enum class Kind { whole, single, real, text };
 
 struct Field {
     Control control;
-    ParamId param;
     Kind kind;
 };
 
 // Set Para.'s reading order.
 constexpr std::array<Field, 9> kFields{{
-    {Control::PopSizeText, ParamId::popSize, Kind::whole},
-    {Control::DimensionText, ParamId::dimension, Kind::whole},
-    {Control::InertiaWText, ParamId::inertiaW, Kind::single},
-    {Control::MaxVText, ParamId::maxV, Kind::single},
-    {Control::MaxIterText, ParamId::maxIter, Kind::whole},
-    {Control::MaxPText, ParamId::maxP, Kind::single},
-    {Control::MinErrorText, ParamId::minError, Kind::real},
-    {Control::GloLocText, ParamId::gloLoc, Kind::whole},
-    {Control::OutFileText, ParamId::outFile, Kind::text},
+    {Control::PopSizeText, Kind::whole},
+    {Control::DimensionText, Kind::whole},
+    {Control::InertiaWText, Kind::single},
+    {Control::MaxVText, Kind::single},
+    {Control::MaxIterText, Kind::whole},
+    {Control::MaxPText, Kind::single},
+    {Control::MinErrorText, Kind::real},
+    {Control::GloLocText, Kind::whole},
+    {Control::OutFileText, Kind::text},
 }};
 
 class NullSurface final : public PlotSurface {
@@ -174,28 +174,29 @@ bool convert(const Field& field, std::string_view text, SwarmParams& params) {
         }
         return value.has_value();
     };
-    switch (field.param) {
-        case ParamId::popSize:
+    switch (field.control) {
+        case Control::PopSizeText:
             return store(params.popSize, wholeNumber(text));
-        case ParamId::dimension:
+        case Control::DimensionText:
             return store(params.dimension, wholeNumber(text));
-        case ParamId::inertiaW:
+        case Control::InertiaWText:
             return store(params.inertiaW, realNumber<float>(text));
-        case ParamId::maxV:
+        case Control::MaxVText:
             return store(params.maxV, realNumber<float>(text));
-        case ParamId::maxIter:
+        case Control::MaxIterText:
             return store(params.maxIter, wholeNumber(text));
-        case ParamId::maxP:
+        case Control::MaxPText:
             return store(params.maxP, realNumber<float>(text));
-        case ParamId::minError:
+        case Control::MinErrorText:
             return store(params.minError, realNumber<double>(text));
-        case ParamId::gloLoc:
+        case Control::GloLocText:
             return store(params.gloLoc, wholeNumber(text));
-        case ParamId::outFile:
+        case Control::OutFileText:
             params.outFile = text;
             return true;
+        default:
+            return false;
     }
-    return false;
 }
 
 int allocatedDimension(const SwarmParams& p) {
@@ -204,31 +205,32 @@ int allocatedDimension(const SwarmParams& p) {
 
 bool limitedPositive(float value) { return std::isfinite(value) && value > 0 && value <= 1e30F; }
 
-std::optional<ParamId> firstOutOfRange(const SwarmParams& p) {
+// The field of the first parameter out of range, in reading order.
+std::optional<std::size_t> firstOutOfRange(const SwarmParams& p) {
     const int dimension = allocatedDimension(p);
     if (p.popSize < 1 || p.popSize > 32766) {
-        return ParamId::popSize;
+        return 0;
     }
     if (dimension < 2 || dimension > 32766) {
-        return ParamId::dimension;
+        return 1;
     }
     if (!std::isfinite(p.inertiaW)) {
-        return ParamId::inertiaW;
+        return 2;
     }
     if (!limitedPositive(p.maxV)) {
-        return ParamId::maxV;
+        return 3;
     }
     if (p.maxIter < 1) {
-        return ParamId::maxIter;
+        return 4;
     }
     if (!limitedPositive(p.maxP)) {
-        return ParamId::maxP;
+        return 5;
     }
     if (!std::isfinite(p.minError)) {
-        return ParamId::minError;
+        return 6;
     }
     if (p.gloLoc < 0 || 2 * (p.gloLoc / 2) > p.popSize) {
-        return ParamId::gloLoc;
+        return 7;
     }
     return std::nullopt;
 }
@@ -312,7 +314,7 @@ void expectUnchangedBut(const Rig& rig, const Snapshot& before, bool paramsMayCh
 void expectRefusedAt(const Rig& rig, const Snapshot& before, const Field& field) {
     FUZZ_CHECK(rig.panel.messages.size() == 1);
     const std::string& message = rig.panel.messages.front();
-    FUZZ_CHECK(startsWith(message, std::string(paramLabel(field.param)) + " needs "));
+    FUZZ_CHECK(startsWith(message, std::string(entryField(field.control).label) + " needs "));
     FUZZ_CHECK(rig.panel.focus == field.control);
     expectUnchangedBut(rig, before, false);
 }
@@ -361,8 +363,8 @@ void checkSetPara(std::int16_t funType, std::optional<std::uint64_t> available, 
         expectUnchangedBut(rig, before, true);
         return;
     }
-    if (const auto param = firstOutOfRange(predicted)) {
-        expectRefusedAt(rig, before, kFields[static_cast<std::size_t>(*param)]);
+    if (const auto field = firstOutOfRange(predicted)) {
+        expectRefusedAt(rig, before, kFields[*field]);
         return;
     }
     const std::uint64_t needed = swarmBytes(predicted.popSize, allocatedDimension(predicted));

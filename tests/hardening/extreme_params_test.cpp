@@ -277,7 +277,7 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
          "Inertia Wei. needs a finite number; \"3.5E+38\" is not one."},
         {Control::MaxVText, "1E+30", 1e30F, ""},
         {Control::MaxVText, "1.0000001E+30", 0,
-         "Max. Vel. needs " + positive + "; it is 1.0000001e+30."},
+         "Max. Vel. needs " + positive + "; it is 1.0000001E+30."},
         {Control::MaxVText, "1E-45", kSmallest, ""},
         {Control::MaxVText, "0", 0, "Max. Vel. needs " + positive + "; it is 0."},
         // Below half the smallest float it rounds to zero.
@@ -290,7 +290,7 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
          "Max. No. Iter needs a whole number from 1 to 32767; \"32768\" is not one."},
         {Control::MaxPText, "1E+30", 1e30F, ""},
         {Control::MaxPText, "1.0000001E+30", 0,
-         "Max. Pos. needs " + positive + "; it is 1.0000001e+30."},
+         "Max. Pos. needs " + positive + "; it is 1.0000001E+30."},
         {Control::MaxPText, "1E-45", kSmallest, ""},
         {Control::MaxPText, "0", 0, "Max. Pos. needs " + positive + "; it is 0."},
         {Control::MinErrorText, "1.7976931348623157E+308", kDoubleMax, ""},

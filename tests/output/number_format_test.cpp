@@ -65,6 +65,25 @@ TEST(NumberFormat, FloatKeepsSevenDigitsAndSwitchesLikeG) {
     }
 }
 
+TEST(NumberFormat, ExactSingleTakesTheDigitsItNeedsToReadBack) {
+    const FloatCase cases[] = {
+        {0.1F, "0.1"},
+        {1.0F / 3.0F, "0.33333334"},
+        {-2.5F, "-2.5"},
+        {1e30F, "1E+30"},
+        {2e30F, "2E+30"},
+        // Seven digits would show the neighbour 1E+30 and 1.
+        {1.0000001e30F, "1.0000001E+30"},
+        {1.00000012F, "1.0000001"},
+        {16777216.0F, "16777216"},
+        {3.4028235e38F, "3.4028235E+38"},
+    };
+    for (const FloatCase& c : cases) {
+        EXPECT_EQ(formatGeneralExact(c.value), c.expected) << "value " << c.value;
+    }
+    EXPECT_EQ(formatGeneralExact(1.0000001e30F, ','), "1,0000001E+30");
+}
+
 TEST(NumberFormat, UsesTheGivenDecimalSeparator) {
     EXPECT_EQ(formatGeneral(0.5, ','), "0,5");
     EXPECT_EQ(formatGeneral(-2.5F, ','), "-2,5");

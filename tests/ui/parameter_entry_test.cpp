@@ -84,8 +84,8 @@ TEST_F(ParameterEntryTest, FieldsKeepOnlyTheCharactersTheirFilterAdmits) {
 
 TEST_F(ParameterEntryTest, BackspaceDeleteAndPasteWorkInEveryField) {
     QGuiApplication::clipboard()->setText(QStringLiteral("-1e5x"));
-    for (const FieldRule& rule : kFieldRules) {
-        QLineEdit* edit = field(itemOf(rule.field));
+    for (const EntryField& entry : kEntryFields) {
+        QLineEdit* edit = field(itemOf(entry.id));
         SCOPED_TRACE(edit->objectName().toStdString());
         edit->setFocus(Qt::OtherFocusReason);
         edit->setText(QStringLiteral("123"));
@@ -108,8 +108,8 @@ TEST_F(ParameterEntryTest, BackspaceDeleteAndPasteWorkInEveryField) {
 TEST_F(ParameterEntryTest, APasteOfFortyThousandCharactersIsKeptWhole) {
     const QString pasted = QString(39998, QLatin1Char('0')) + QStringLiteral("12");
     QGuiApplication::clipboard()->setText(pasted);
-    for (const FieldRule& rule : kFieldRules) {
-        QLineEdit* edit = field(itemOf(rule.field));
+    for (const EntryField& entry : kEntryFields) {
+        QLineEdit* edit = field(itemOf(entry.id));
         edit->setFocus(Qt::OtherFocusReason);
         edit->selectAll();
         QTest::keySequence(edit, QKeySequence::Paste);

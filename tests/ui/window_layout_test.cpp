@@ -52,7 +52,7 @@ TEST_F(Layout, EveryControlMatchesTheLayoutAtLoad) {
         EXPECT_EQ(w->geometry(), pixelRect(row.twips));
         EXPECT_EQ(w->toolTip(), qs(row.tooltip));
         EXPECT_EQ(w->isEnabled(), row.enabledAtLoad);
-        EXPECT_EQ(shownText(w), qs(row.text));
+        EXPECT_EQ(shownText(w), captionOf(row));
         if (auto* label = qobject_cast<QLabel*>(w)) {
             EXPECT_EQ(label->alignment(), row.alignment);
             EXPECT_TRUE(label->wordWrap());
@@ -156,7 +156,7 @@ TEST_F(Layout, EveryCaptionFitsItsBoxInTheWindowFont) {
     const QRect box = widget(Item::Label1)->geometry();
     const QRect text =
         metrics.boundingRect(QRect(0, 0, box.width(), 1000), Qt::TextWordWrap | kLabelAlign,
-                             qs(rowOf(Item::Label1).text));
+                             captionOf(rowOf(Item::Label1)));
     EXPECT_GE(text.height(), 2 * metrics.lineSpacing());
     EXPECT_LE(text.height(), box.height());
     EXPECT_GT(box.top() + metrics.lineSpacing(), widget(Item::PopSizeText)->geometry().top());

@@ -1,0 +1,67 @@
+#include "control/field_messages.h"
+
+#include <cmath>
+
+#include "control/entry_fields.h"
+#include "output/number_format.h"
+
+namespace corvane {
+
+namespace {
+
+std::string needs(const EntryField& field) {
+    return std::string(field.label).append(" needs ").append(requirementText(field));
+}
+
+std::string wordsFor(int value, char) { return std::to_string(value); }
+
+template <typename Real>
+std::string wordsFor(Real value, char decimalSeparator) {
+    if (std::isnan(value)) {
+        return "not a number";
+    }
+    if (std::isinf(value)) {
+        return value > 0 ? "infinity" : "minus infinity";
+    }
+    if constexpr (sizeof(Real) == sizeof(float)) {
+        // Seven digits could round a value onto the limit beside it.
+        return formatGeneralExact(value, decimalSeparator);
+    } else {
+        return formatGeneral(value, decimalSeparator);
+    }
+}
+
+}  // namespace
+
+std::string requirementText(const EntryField& field) {
+    const Requirement& requirement = field.requirement;
+    switch (requirement.kind) {
+        case RequirementKind::wholeNumber:
+            return "a whole number from " + std::to_string(requirement.range.low) + " to " +
+                   std::to_string(requirement.range.high);
+        case RequirementKind::finiteNumber:
+            return "a finite number";
+        case RequirementKind::limitedPositive:
+            return "a number greater than 0 and no larger than " + formatGeneral(kLargestLimit);
+        case RequirementKind::neighbourhood:
+            return "0 for the whole swarm, or a neighbourhood size no larger than " +
+                   std::string(entryField(&SwarmParams::popSize).label) +
+                   " (an odd size counts as the even number below it)";
+        case RequirementKind::fileName:
+            return "the name of a file";
+    }
+    return {};
+}
+
+std::string conversionRefusal(const EntryField& field, std::string_view text) {
+    return needs(field).append("; \"").append(text).append("\" is not one.");
+}
+
+std::string rangeMessage(const RangeViolation& violation, char decimalSeparator) {
+    const std::string value =
+        std::visit([decimalSeparator](auto number) { return wordsFor(number, decimalSeparator); },
+                   violation.value);
+    return needs(entryField(violation.param)).append("; it is ").append(value).append(".");
+}
+
+}  // namespace corvane
