@@ -110,14 +110,25 @@ ItemWidgets buildControls(QWidget& window) {
 
 using Handler = void (RunController::*)();
 
-constexpr std::array<std::pair<Item, Handler>, 6> kButtonHandlers{{
-    {Item::cmdStart, &RunController::onSetPara},
-    {Item::cmdSwarm, &RunController::onRun},
-    {Item::cmdPause, &RunController::onPauseContinue},
-    {Item::cmdStop, &RunController::onStop},
-    {Item::cmdExit, &RunController::onExit},
-    {Item::cmdHelp, &RunController::onAbout},
+struct ButtonHandler {
+    Item button;
+    Handler handler;
+    // Where the focus goes when the press disables the control that held it:
+    // the button a keyboard user presses next.
+    Item focusNext;
+};
+
+constexpr std::array<ButtonHandler, 6> kButtonHandlers{{
+    {Item::cmdStart, &RunController::onSetPara, Item::cmdSwarm},
+    {Item::cmdSwarm, &RunController::onRun, Item::cmdPause},
+    {Item::cmdPause, &RunController::onPauseContinue, Item::cmdPause},
+    {Item::cmdStop, &RunController::onStop, Item::cmdStart},
+    {Item::cmdExit, &RunController::onExit, Item::cmdStart},
+    {Item::cmdHelp, &RunController::onAbout, Item::cmdHelp},
 }};
+
+// A tick that ends the run disables Pause and Stop.
+constexpr Item kFocusAfterRun = Item::cmdStart;
 
 }  // namespace
 
@@ -177,11 +188,14 @@ void FrmSwarm::setUpEntry() {
 }
 
 void FrmSwarm::connectHandlers() {
-    for (const auto& [item, handler] : kButtonHandlers) {
-        connect(widgetAs<QPushButton>(item), &QPushButton::clicked, this,
-                [this, h = handler] { (controller_.*h)(); });
+    for (const ButtonHandler& row : kButtonHandlers) {
+        connect(widgetAs<QPushButton>(row.button), &QPushButton::clicked, this, [this, row] {
+            handle([this, h = row.handler] { (controller_.*h)(); }, widget(row.button),
+                   row.focusNext);
+        });
     }
-    connect(&timer_, &QTimer::timeout, this, [this] { controller_.onTick(); });
+    connect(&timer_, &QTimer::timeout, this,
+            [this] { handle([this] { controller_.onTick(); }, nullptr, kFocusAfterRun); });
 
     auto* list = widgetAs<QListWidget>(Item::List_fun);
     auto* display = widgetAs<DisplayLabel>(Item::Label_fun);
@@ -193,7 +207,40 @@ void FrmSwarm::connectHandlers() {
     });
 }
 
+void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed, Item focusNext) {
+    QWidget* next = widget(focusNext);
+    const bool nextWasOff = !next->isEnabled();
+    focusNext_ = focusNext;
+    event();
+    focusNext_.reset();
+    QWidget* focused = focusWidget();
+    if (focused == nullptr) {
+        return;
+    }
+    // Still on the control the event disabled (nothing else, a message box
+    // or the controller, has placed the focus), or on the pressed button
+    // whose next step it has just enabled (Stop leaves itself on).
+    const bool displaced = !focused->isEnabled();
+    const bool nextOpened = focused == pressed && nextWasOff && next->isEnabled();
+    if (!displaced && !nextOpened) {
+        return;
+    }
+    if (next->isEnabled()) {
+        next->setFocus(Qt::TabFocusReason);
+    } else if (QWidget* start = widget(Item::cmdStart); start->isEnabled()) {
+        start->setFocus(Qt::TabFocusReason);
+    } else {
+        QWidget::focusNextPrevChild(true);
+    }
+}
+
 bool FrmSwarm::focusNextPrevChild(bool next) {
+    // Qt moves the focus off a control as it is disabled, to the next in the
+    // Tab order: after Set Para. that is the plot, since Run is not enabled
+    // yet. During an event the focus waits until the event is done.
+    if (focusNext_ && focusWidget() != nullptr && !focusWidget()->isEnabled()) {
+        return true;
+    }
     if (!tearingDown_ && guard_.refusesTab(next)) {
         return true;
     }

@@ -14,10 +14,15 @@
 // and moves the swarm and draws each dot through SwarmPlot into the plot's
 // backing image, the controller presents the plot (one repaint), writes the
 // report if the run has ended, shows the three labels, and re-arms Timer1
-// unless the run has ended.
+// unless the run has ended. A press or a tick that disables the focused
+// control, or enables the next step, hands the focus to the button a
+// keyboard user presses next, never to the plot.
 
 #include <QTimer>
 #include <QWidget>
+
+#include <functional>
+#include <optional>
 
 #include "control/run_controller.h"
 #include "engine/random_source.h"
@@ -58,6 +63,11 @@ private:
     void setUpWindow();
     void connectHandlers();
     void setUpEntry();
+    // Runs a button's (pressed) or the timer's (nullptr) event. If it
+    // disables the control with the focus, or enables focusNext while the
+    // focus is on the pressed button, the focus goes to focusNext (to Set
+    // Para. when that is off).
+    void handle(const std::function<void()>& event, const QWidget* pressed, Item focusNext);
 
     SwarmParams params_;
     Swarm swarm_;
@@ -73,6 +83,7 @@ private:
     ParameterEntry entry_;
     EmptyFieldGuard guard_;
     bool tearingDown_ = false;
+    std::optional<Item> focusNext_;
 };
 
 }  // namespace corvane

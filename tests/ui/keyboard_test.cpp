@@ -14,6 +14,10 @@ namespace {
 
 constexpr int kRunTimeoutMs = 20000;
 
+QString qs(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
 // Everything through keys sent to whichever widget has the focus.
 class Keyboard : public testing::WindowTest {
 protected:
@@ -40,6 +44,21 @@ protected:
     }
 
     QString labelText(Item item) { return get<QLabel>(item)->text(); }
+
+    // Sphere for a run of its full length (a minimum error of 0 is never
+    // undercut), its report in a scratch folder, the focus on Set Para.
+    void prepareRun(const QString& generations) {
+        ASSERT_TRUE(scratch_.isValid());
+        typeInto(Item::MinErrorText, QStringLiteral("0"));
+        typeInto(Item::MaxIterText, generations);
+        typeInto(Item::OutFileText, scratch_.filePath(QStringLiteral("results.txt")));
+        tabTo(Item::List_fun);
+        press(Qt::Key_Down);
+        press(Qt::Key_Up);
+        tabTo(Item::cmdStart);
+    }
+
+    QTemporaryDir scratch_;
 };
 
 TEST_F(Keyboard, AWholeRunWithKeysOnly) {
@@ -80,6 +99,59 @@ TEST_F(Keyboard, AWholeRunWithKeysOnly) {
         [&] { return generation->text(QAccessible::Name) == QStringLiteral("Generation: 5"); },
         5000));
     EXPECT_EQ(quitCalls_, 0);
+}
+
+// A press that disables the focused button hands the focus to the button
+// used next, without passing through the plot on the way.
+TEST_F(Keyboard, TheFocusFollowsTheRunFromButtonToButton) {
+    prepareRun(QStringLiteral("3"));
+    testing::ModalCloser closer;
+
+    QStringList visited;
+    QObject::connect(qApp, &QApplication::focusChanged, &window(),
+                     [&visited](QWidget*, QWidget* now) {
+                         visited << (now != nullptr ? now->objectName() : QStringLiteral("(none)"));
+                     });
+    struct Step {
+        Qt::Key key;
+        Item focusAfter;
+    };
+    const Step steps[] = {
+        {Qt::Key_Space, Item::cmdSwarm},   // Set Para.
+        {Qt::Key_Return, Item::cmdPause},  // Run
+        {Qt::Key_Space, Item::cmdPause},   // Pause keeps it
+        {Qt::Key_Space, Item::cmdPause},   // Continue... too
+        {Qt::Key_Tab, Item::cmdStop},
+        {Qt::Key_Space, Item::cmdStart},  // Stop, though it stays on
+        {Qt::Key_Space, Item::cmdSwarm},
+        {Qt::Key_Enter, Item::cmdPause},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(::testing::Message() << "after key 0x" << std::hex << step.key << " "
+                                          << visited.join(' ').toStdString());
+        press(step.key);
+        ASSERT_EQ(focusName(), qs(rowOf(step.focusAfter).name));
+    }
+    // The third generation ends the run and disables Pause.
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); }, kRunTimeoutMs));
+    EXPECT_EQ(focusName(), QStringLiteral("cmdStart"));
+    EXPECT_FALSE(visited.contains(QStringLiteral("picSwarm1"))) << visited.join(' ').toStdString();
+    EXPECT_TRUE(closer.seen().empty());
+}
+
+// Stop is disabled by the run's end too.
+TEST_F(Keyboard, TheEndOfARunHandsTheFocusFromStopToSetPara) {
+    prepareRun(QStringLiteral("40"));
+    testing::ModalCloser closer;
+    press(Qt::Key_Space);
+    press(Qt::Key_Space);
+    ASSERT_EQ(focusName(), QStringLiteral("cmdPause"));
+    press(Qt::Key_Tab);
+    ASSERT_EQ(focusName(), QStringLiteral("cmdStop"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); }, kRunTimeoutMs));
+    EXPECT_EQ(focusName(), QStringLiteral("cmdStart"));
 }
 
 TEST_F(Keyboard, EnterReturnAndSpacePressTheFocusedButton) {
