@@ -9,7 +9,7 @@
 
 #include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
-#include "tests/control/fake_panel.h"
+#include "tests/support/recording_panel.h"
 
 namespace corvane {
 namespace {

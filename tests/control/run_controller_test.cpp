@@ -24,7 +24,7 @@
 #include "output/results_file.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
-#include "tests/control/fake_panel.h"
+#include "tests/support/controller_rig.h"
 #include "tests/support/field_needs.h"
 #include "tests/support/fixed_seed_random.h"
 #include "tests/support/scratch_dir.h"
@@ -37,25 +37,6 @@ using fakes::controlName;
 using fakes::kAllControls;
 using fakes::RecordingPanel;
 
-// A comma separator shows that the labels use the system's settings.
-class FixedFormats final : public SystemFormats {
-public:
-    std::string dateTimeNow() const override { return "24.12.2026 09:05:07"; }
-    char decimalSeparator() const override { return ','; }
-};
-
-class NullSurface final : public PlotSurface {
-public:
-    float innerWidth() const override { return 5000.0F; }
-    float innerHeight() const override { return 4600.0F; }
-    void setBackground(Rgb colour) override { backgrounds.push_back(colour); }
-    void setPoint(float, float, Rgb) override {}
-    void present() override { ++presents; }
-
-    std::vector<Rgb> backgrounds;
-    int presents = 0;
-};
-
 class NullDots final : public DotPlotter {
 public:
     void erase(float, float) override {}
@@ -64,71 +45,12 @@ public:
     void globalBest(float, float) override {}
 };
 
-// What the window is to the controller: the panel, the records, the random
-// source, the plot and the formats, all owned here.
-struct Rig {
-    Rig() { controller.onLoad(); }
-
-    ScratchDir dir{"corvane-control-"};
-    fs::path resultsPath = dir.path() / "results.txt";
-    RecordingPanel panel{resultsPath.string()};
-    SwarmParams params;
-    Swarm swarm;
-    RunFlags flags;
-    FixedSeedRandom random{20261224};
-    NullSurface surface;
-    SwarmPlot plot{surface};
-    FixedFormats formats;
-    RunController controller{panel, RunRecords{params, swarm, flags}, random, plot, formats};
-
-    // What a click in the function list does.
-    void choose(FunctionCode code) { params.funType = static_cast<std::int16_t>(code); }
-
-    // A click reaches the controller only through an enabled button.
-    void press(Control button) {
-        static const std::map<Control, void (RunController::*)()> handlers{
-            {Control::cmdStart, &RunController::onSetPara},
-            {Control::cmdSwarm, &RunController::onRun},
-            {Control::cmdPause, &RunController::onPauseContinue},
-            {Control::cmdStop, &RunController::onStop},
-            {Control::cmdExit, &RunController::onExit},
-            {Control::cmdHelp, &RunController::onAbout},
-        };
-        if (!panel.enabled.at(button)) {
-            ADD_FAILURE() << controlName(button) << " pressed while disabled";
-            return;
-        }
-        (controller.*handlers.at(button))();
-    }
-
-    void setParaAndRun(FunctionCode code = FunctionCode::sphere) {
-        choose(code);
-        press(Control::cmdStart);
-        press(Control::cmdSwarm);
-    }
-
-    // One tick of the timer, if it is armed.
-    bool tick() {
-        if (!panel.timerEnabled) {
-            return false;
-        }
-        controller.onTick();
-        return true;
-    }
-
-    int tickUntilIdle(int limit = 1000) {
-        int ticks = 0;
-        while (ticks < limit && tick()) {
-            ++ticks;
-        }
-        return ticks;
-    }
-};
+using Rig = ControllerRig;
 
 // The summaries of the same run, replayed on its own swarm.
 std::vector<GenerationSummary> replay(SwarmParams params, int generations) {
     Swarm swarm;
-    FixedSeedRandom random{20261224};
+    FixedSeedRandom random{ControllerRig::kSeed};
     NullDots dots;
     initialise(params, swarm, random);
     std::vector<GenerationSummary> summaries;
@@ -185,23 +107,6 @@ void setSentinelParams(SwarmParams& params) {
     params.minError = 0.25;
     params.gloLoc = 2;
     params.outFile = "sentinel.txt";
-}
-
-struct FlagsSnapshot {
-    int stopFlag;
-    int runFlag;
-    int pauseFlag;
-    int iterCount;
-    bool operator==(const FlagsSnapshot&) const = default;
-};
-
-FlagsSnapshot snapshot(const RunFlags& f) {
-    return {f.stopFlag, f.runFlag, f.pauseFlag, f.iterCount};
-}
-
-std::ostream& operator<<(std::ostream& out, const FlagsSnapshot& f) {
-    return out << "stop " << f.stopFlag << ", run " << f.runFlag << ", pause " << f.pauseFlag
-               << ", iterCount " << f.iterCount;
 }
 
 TEST(RunController, LoadSetsTheTickIntervalAndNoFunction) {
@@ -688,7 +593,7 @@ TEST(RunController, LabelsKeepThePreviousRunThroughSetParaAndRun) {
 
 TEST(RunController, AFailedReportStillEndsTheRun) {
     Rig rig;
-    const fs::path missing = rig.dir.path() / "no such folder" / "results.txt";
+    const fs::path missing = ControllerRig::folder() / "no such folder" / "results.txt";
     rig.panel.fields[Control::OutFileText] = missing.string();
     rig.panel.fields[Control::MaxIterText] = "3";
     rig.setParaAndRun();

@@ -34,9 +34,9 @@
 #include "output/plot_surface.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
-#include "tests/control/fake_panel.h"
 #include "tests/fuzz/fuzz_check.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/recording_panel.h"
 
 namespace corvane {
 namespace {

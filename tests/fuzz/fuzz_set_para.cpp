@@ -35,9 +35,9 @@
 #include "output/plot_surface.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
-#include "tests/control/fake_panel.h"
 #include "tests/fuzz/fuzz_check.h"
-#include "tests/support/fixed_seed_random.h"
+#include "tests/support/controller_rig.h"
+#include "tests/support/recording_panel.h"
 
 namespace corvane {
 namespace {
@@ -70,20 +70,6 @@ constexpr std::array<Field, 9> kFields{{
     {Control::GloLocText, Kind::whole},
     {Control::OutFileText, Kind::text},
 }};
-
-class NullSurface final : public PlotSurface {
-public:
-    float innerWidth() const override { return 5000.0F; }
-    float innerHeight() const override { return 4600.0F; }
-    void setBackground(Rgb) override {}
-    void setPoint(float, float, Rgb) override {}
-};
-
-class FixedFormats final : public SystemFormats {
-public:
-    std::string dateTimeNow() const override { return "01.01.2026 00:00:00"; }
-    char decimalSeparator() const override { return '.'; }
-};
 
 std::string_view trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -256,17 +242,10 @@ struct Snapshot {
     bool timer;
 };
 
-bool sameFlags(const RunFlags& a, const RunFlags& b) {
-    return a.stopFlag == b.stopFlag && a.runFlag == b.runFlag && a.pauseFlag == b.pauseFlag &&
-           a.iterCount == b.iterCount;
-}
+bool sameFlags(const RunFlags& a, const RunFlags& b) { return snapshot(a) == snapshot(b); }
 
-struct Rig {
-    explicit Rig(std::optional<std::uint64_t> available)
-        : controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
-                     [available] { return available; }) {
-        controller.onLoad();
-    }
+struct Rig : ControllerRig {
+    explicit Rig(std::optional<std::uint64_t> available) { availableMemory = available; }
 
     // Set Para., Run, a generation, Pause and Stop: idle again with every
     // flag set and the pause caption left at "Continue...".
@@ -279,22 +258,12 @@ struct Rig {
         controller.onPauseContinue();
         controller.onStop();
         FUZZ_CHECK(panel.messages.empty());
-        panel.fields = RecordingPanel("psoutfil.txt").fields;
+        panel.fields = RecordingPanel(resultsPath.string()).fields;
     }
 
     Snapshot snapshot() const {
         return {params, flags, panel.enabled, panel.pauseCaption, panel.focus, panel.timerEnabled};
     }
-
-    RecordingPanel panel{"psoutfil.txt"};
-    SwarmParams params;
-    Swarm swarm;
-    RunFlags flags;
-    FixedSeedRandom random{7};
-    NullSurface surface;
-    SwarmPlot plot{surface};
-    FixedFormats formats;
-    RunController controller;
 };
 
 bool startsWith(const std::string& text, std::string_view prefix) {

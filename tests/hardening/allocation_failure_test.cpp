@@ -15,7 +15,7 @@
 
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
-#include "tests/hardening/controller_rig.h"
+#include "tests/hardening/abandoned_run.h"
 
 namespace {
 
@@ -82,9 +82,7 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept { release(bl
 namespace corvane {
 namespace {
 
-using hardening::FlagsSnapshot;
-using hardening::Rig;
-using hardening::snapshot;
+using Rig = ControllerRig;
 
 class Refusing {
 public:

@@ -12,14 +12,12 @@
 #include "engine/generation.h"
 #include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
-#include "tests/hardening/controller_rig.h"
+#include "tests/hardening/abandoned_run.h"
 
 namespace corvane {
 namespace {
 
-using hardening::FlagsSnapshot;
-using hardening::Rig;
-using hardening::snapshot;
+using Rig = ControllerRig;
 
 // Positions and velocities finite and within their limits, personal best
 // values finite, the bests real particles.
@@ -276,8 +274,9 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
         {Control::InertiaWText, "3.5E+38", 0,
          "Inertia Wei. needs a finite number; \"3.5E+38\" is not one."},
         {Control::MaxVText, "1E+30", 1e30F, ""},
+        // The rig writes numbers with a comma, as in a comma locale.
         {Control::MaxVText, "1.0000001E+30", 0,
-         "Max. Vel. needs " + positive + "; it is 1.0000001E+30."},
+         "Max. Vel. needs " + positive + "; it is 1,0000001E+30."},
         {Control::MaxVText, "1E-45", kSmallest, ""},
         {Control::MaxVText, "0", 0, "Max. Vel. needs " + positive + "; it is 0."},
         // Below half the smallest float it rounds to zero.
@@ -290,7 +289,7 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
          "Max. No. Iter needs a whole number from 1 to 32767; \"32768\" is not one."},
         {Control::MaxPText, "1E+30", 1e30F, ""},
         {Control::MaxPText, "1.0000001E+30", 0,
-         "Max. Pos. needs " + positive + "; it is 1.0000001E+30."},
+         "Max. Pos. needs " + positive + "; it is 1,0000001E+30."},
         {Control::MaxPText, "1E-45", kSmallest, ""},
         {Control::MaxPText, "0", 0, "Max. Pos. needs " + positive + "; it is 0."},
         {Control::MinErrorText, "1.7976931348623157E+308", kDoubleMax, ""},

@@ -10,14 +10,12 @@
 
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
-#include "tests/hardening/controller_rig.h"
+#include "tests/hardening/abandoned_run.h"
 
 namespace corvane {
 namespace {
 
-using hardening::FlagsSnapshot;
-using hardening::Rig;
-using hardening::snapshot;
+using Rig = ControllerRig;
 
 constexpr std::uint64_t kGigabyte = 1'000'000'000;
 

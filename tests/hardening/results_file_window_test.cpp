@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <cerrno>
 #include <csignal>
@@ -15,13 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening/window_runs.h"
+#include "tests/support/window_test.h"
 #include "tests/support/without_dac_override.h"
 
 namespace corvane {
 namespace {
-
-using hardening::fileBytes;
 
 // A file-size limit a little above the file's size: the report starts to
 // go in and then hits the limit, as on a disk that fills up mid-write.
@@ -51,18 +48,15 @@ private:
 
 QString reasonFor(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
-class ResultsFileWindowTest : public hardening::WindowRunTest {
+class ResultsFileWindowTest : public testing::WindowTest {
 protected:
     void SetUp() override {
-        WindowRunTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
+        WindowTest::SetUp();
         chooseFunction(0);
         type("PopSizeText", QStringLiteral("12"));
         type("MaxIterText", QStringLiteral("3"));
         type("MinErrorText", QStringLiteral("0"));
     }
-
-    QString path(const QString& name) const { return dir_.filePath(name); }
 
     // One run to outFile; what the window showed in its boxes.
     std::vector<testing::ModalSeen> runTo(const QString& outFile) {
@@ -83,22 +77,20 @@ protected:
                                          outFile + QStringLiteral("\": ") + reasonFor(error) +
                                          QStringLiteral("."));
     }
-
-    QTemporaryDir dir_;
 };
 
 TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
-    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("a folder")));
+    ASSERT_TRUE(QDir(scratch_.path()).mkdir(QStringLiteral("a folder")));
     struct Case {
         const char* name;
         QString outFile;
         int error;
     };
     const std::vector<Case> cases{
-        {"a directory", path(QStringLiteral("a folder")), EISDIR},
-        {"a missing folder", path(QStringLiteral("no such folder/results.txt")), ENOENT},
+        {"a directory", scratchPath(QStringLiteral("a folder")), EISDIR},
+        {"a missing folder", scratchPath(QStringLiteral("no such folder/results.txt")), ENOENT},
         // NAME_MAX is 255.
-        {"a name of 300 characters", path(QString(300, QLatin1Char('r'))), ENAMETOOLONG},
+        {"a name of 300 characters", scratchPath(QString(300, QLatin1Char('r'))), ENAMETOOLONG},
         {"a full device", QStringLiteral("/dev/full"), ENOSPC},
     };
     for (const Case& c : cases) {
@@ -108,14 +100,14 @@ TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
         }
         expectOneWarning(runTo(c.outFile), c.outFile, c.error);
     }
-    EXPECT_TRUE(QDir(path(QStringLiteral("a folder"))).isEmpty());
-    EXPECT_FALSE(QFile::exists(path(QStringLiteral("no such folder"))));
-    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files).size(), 0);
+    EXPECT_TRUE(QDir(scratchPath(QStringLiteral("a folder"))).isEmpty());
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("no such folder"))));
+    EXPECT_EQ(QDir(scratch_.path()).entryList(QDir::Files).size(), 0);
 }
 
 TEST_F(ResultsFileWindowTest, EarlierReportsSurviveAFileThatRefusesTheNext) {
-    const QString readOnly = path(QStringLiteral("read only.txt"));
-    const QString filling = path(QStringLiteral("filling.txt"));
+    const QString readOnly = scratchPath(QStringLiteral("read only.txt"));
+    const QString filling = scratchPath(QStringLiteral("filling.txt"));
     for (const QString& file : {readOnly, filling}) {
         ASSERT_TRUE(runTo(file).empty());
         ASSERT_TRUE(fileBytes(file).startsWith("Iter: 3 "));
@@ -144,7 +136,7 @@ TEST_F(ResultsFileWindowTest, EarlierReportsSurviveAFileThatRefusesTheNext) {
 
 TEST_F(ResultsFileWindowTest, ANameWithBlanksAndAccentsIsWrittenAsTyped) {
     const QString name = QStringLiteral("résultats d'été – Ørsted 2026.txt");
-    const QString outFile = path(name);
+    const QString outFile = scratchPath(name);
 
     ASSERT_TRUE(runTo(outFile).empty());
     const QByteArray first = fileBytes(outFile);
@@ -154,13 +146,14 @@ TEST_F(ResultsFileWindowTest, ANameWithBlanksAndAccentsIsWrittenAsTyped) {
     EXPECT_TRUE(first.startsWith("Iter: 3 ")) << first.toStdString();
     EXPECT_TRUE(both.startsWith(first)) << "the earlier report is kept, byte for byte";
     EXPECT_EQ(both.count("Iter: 3 "), 2);
-    const QStringList entries = QDir(dir_.path()).entryList(QDir::Files);
+    const QStringList entries = QDir(scratch_.path()).entryList(QDir::Files);
     ASSERT_EQ(entries.size(), 1);
     EXPECT_EQ(entries.front(), name);
     // On disk the name is the typed text in UTF-8.
     struct stat info {};
     EXPECT_EQ(
-        ::stat((dir_.path() + QLatin1Char('/')).toUtf8().append(name.toUtf8()).constData(), &info),
+        ::stat((scratch_.path() + QLatin1Char('/')).toUtf8().append(name.toUtf8()).constData(),
+               &info),
         0);
 }
 

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <optional>
@@ -8,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/hardening/window_runs.h"
+#include "tests/support/window_test.h"
 
 namespace corvane {
 namespace {
-
-using hardening::fileBytes;
 
 struct Report {
     int iter = 0;
@@ -37,12 +34,10 @@ std::vector<Report> reportsIn(const QByteArray& bytes) {
     return reports;
 }
 
-using SoakTest = hardening::WindowRunTest;
+using SoakTest = testing::WindowTest;
 
 TEST_F(SoakTest, TenRunsWithPauseContinueAndStopAtRandomGenerations) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString results = dir.filePath(QStringLiteral("soak.txt"));
+    const QString results = scratchPath(QStringLiteral("soak.txt"));
     type("OutFileText", results);
     type("MinErrorText", QStringLiteral("0"));
 

@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_test.h"
 #include "ui/display_label.h"
 #include "ui/program_identity.h"
 

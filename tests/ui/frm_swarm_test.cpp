@@ -6,71 +6,26 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_test.h"
 
 namespace corvane {
 namespace {
 
-constexpr int kRunTimeoutMs = 20000;
-
 class FrmSwarmTest : public testing::WindowTest {
 protected:
-    void SetUp() override {
-        WindowTest::SetUp();
-        ASSERT_TRUE(dir_.isValid());
-        resultsPath_ = dir_.filePath(QStringLiteral("results.txt"));
-    }
-
-    void chooseSphere() {
-        auto* list = get<QListWidget>(Item::List_fun);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(list->item(0)).center());
-    }
-
     // Parameters for a short run whose dots land in view: many slow
     // particles, so some start near the centre and stay there. A minimum
     // error of 0 is never undercut, so only maxIter ends the run.
     void enterRun(const QString& maxIter) {
-        chooseSphere();
+        chooseFunction(0);
         focusAndType(Item::MinErrorText, QStringLiteral("0"));
         focusAndType(Item::PopSizeText, QStringLiteral("2000"));
         focusAndType(Item::MaxVText, QStringLiteral("0.1"));
         focusAndType(Item::MaxIterText, maxIter);
         field(Item::OutFileText)->setFocus(Qt::OtherFocusReason);
-        field(Item::OutFileText)->setText(resultsPath_);
+        field(Item::OutFileText)->setText(resultsPath());
     }
-
-    void click(Item item) {
-        auto* button = get<QPushButton>(item);
-        ASSERT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    bool waitUntilIdle() {
-        return QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); },
-                               kRunTimeoutMs);
-    }
-
-    QString labelText(Item item) { return get<QLabel>(item)->text(); }
-
-    QByteArray results() const {
-        QFile file(resultsPath_);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    void expectEnabled(std::initializer_list<Item> on, std::initializer_list<Item> off) {
-        for (const Item item : on) {
-            EXPECT_TRUE(widget(item)->isEnabled()) << widget(item)->objectName().toStdString();
-        }
-        for (const Item item : off) {
-            EXPECT_FALSE(widget(item)->isEnabled()) << widget(item)->objectName().toStdString();
-        }
-    }
-
-    QTemporaryDir dir_;
-    QString resultsPath_;
 };
 
 TEST_F(FrmSwarmTest, AWholeRunWritesOneReportAndLeavesTheWindowIdle) {
@@ -87,10 +42,7 @@ TEST_F(FrmSwarmTest, AWholeRunWritesOneReportAndLeavesTheWindowIdle) {
     EXPECT_EQ(labelText(Item::Label_gen), QStringLiteral("5"));
     EXPECT_FALSE(labelText(Item::Label_binx).isEmpty());
     EXPECT_FALSE(labelText(Item::Label_bfit).isEmpty());
-    expectEnabled({Item::cmdStart, Item::cmdExit, Item::cmdHelp, Item::PopSizeText,
-                   Item::OutFileText, Item::List_fun},
-                  {Item::cmdSwarm, Item::cmdPause, Item::cmdStop});
-    EXPECT_FALSE(window().timer().isActive());
+    expectIdleAfterARun();
     // The fields keep what was typed.
     EXPECT_EQ(field(Item::MaxIterText)->text(), QStringLiteral("5"));
 
@@ -154,7 +106,7 @@ TEST_F(FrmSwarmTest, TheCloseBoxDuringARunEndsTheProgramWithoutAReport) {
     const QString lastGeneration = labelText(Item::Label_gen);
     QTest::qWait(200);
     EXPECT_EQ(labelText(Item::Label_gen), lastGeneration);
-    EXPECT_FALSE(QFile::exists(resultsPath_));
+    EXPECT_FALSE(QFile::exists(resultsPath()));
 }
 
 TEST_F(FrmSwarmTest, ExitEndsTheProgramAndSetParaWithoutAFunctionRefuses) {

@@ -1,18 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
-#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_test.h"
 
 namespace corvane {
 namespace {
-
-constexpr int kRunTimeoutMs = 20000;
 
 QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -43,52 +39,33 @@ protected:
         EXPECT_EQ(field(item)->text(), text) << rowOf(item).name;
     }
 
-    QString labelText(Item item) { return get<QLabel>(item)->text(); }
-
     // Sphere for a run of its full length (a minimum error of 0 is never
     // undercut), its report in a scratch folder, the focus on Set Para.
     void prepareRun(const QString& generations) {
-        ASSERT_TRUE(scratch_.isValid());
         typeInto(Item::MinErrorText, QStringLiteral("0"));
         typeInto(Item::MaxIterText, generations);
-        typeInto(Item::OutFileText, scratch_.filePath(QStringLiteral("results.txt")));
+        typeInto(Item::OutFileText, resultsPath());
         tabTo(Item::List_fun);
         press(Qt::Key_Down);
         press(Qt::Key_Up);
         tabTo(Item::cmdStart);
     }
-
-    QTemporaryDir scratch_;
 };
 
 TEST_F(Keyboard, AWholeRunWithKeysOnly) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString results = dir.filePath(QStringLiteral("results.txt"));
     ASSERT_EQ(focused(), widget(Item::cmdStart));
 
-    // A minimum error of 0 is never undercut, so the run lasts its five
-    // generations.
-    typeInto(Item::MinErrorText, QStringLiteral("0"));
-    typeInto(Item::MaxIterText, QStringLiteral("5"));
-    typeInto(Item::OutFileText, results);
-    tabTo(Item::List_fun);
-    press(Qt::Key_Down);
-    press(Qt::Key_Up);
+    prepareRun(QStringLiteral("5"));
     ASSERT_EQ(labelText(Item::Label_fun), QStringLiteral("Sphere"));
 
-    tabTo(Item::cmdStart);
     press(Qt::Key_Space);
     ASSERT_TRUE(widget(Item::cmdSwarm)->isEnabled()) << "Set Para. did not take";
     tabTo(Item::cmdSwarm);
     press(Qt::Key_Return);
     ASSERT_TRUE(window().timer().isActive()) << "Run did not start";
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); }, kRunTimeoutMs));
+    ASSERT_TRUE(waitUntilIdle());
 
-    QFile file(results);
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QByteArray report = file.readAll();
+    const QByteArray report = results();
     EXPECT_TRUE(report.startsWith("Iter: 5 ")) << report.toStdString();
     EXPECT_EQ(report.count("Iter: "), 1);
     EXPECT_EQ(labelText(Item::Label_gen), QStringLiteral("5"));
@@ -133,8 +110,7 @@ TEST_F(Keyboard, TheFocusFollowsTheRunFromButtonToButton) {
         ASSERT_EQ(focusName(), qs(rowOf(step.focusAfter).name));
     }
     // The third generation ends the run and disables Pause.
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); }, kRunTimeoutMs));
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(focusName(), QStringLiteral("cmdStart"));
     EXPECT_FALSE(visited.contains(QStringLiteral("picSwarm1"))) << visited.join(' ').toStdString();
     EXPECT_TRUE(closer.seen().empty());
@@ -149,8 +125,7 @@ TEST_F(Keyboard, TheEndOfARunHandsTheFocusFromStopToSetPara) {
     ASSERT_EQ(focusName(), QStringLiteral("cmdPause"));
     press(Qt::Key_Tab);
     ASSERT_EQ(focusName(), QStringLiteral("cmdStop"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([this] { return widget(Item::cmdStart)->isEnabled(); }, kRunTimeoutMs));
+    ASSERT_TRUE(waitUntilIdle());
     EXPECT_EQ(focusName(), QStringLiteral("cmdStart"));
 }
 

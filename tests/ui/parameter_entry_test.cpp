@@ -8,7 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_test.h"
 
 namespace corvane {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <QScreen>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_test.h"
 #include "ui/plot_widget.h"
 
 namespace corvane {

@@ -9,7 +9,7 @@
 
 #include <limits>
 
-#include "tests/ui/window_fixture.h"
+#include "tests/support/window_test.h"
 #include "ui/plot_widget.h"
 
 namespace corvane {
