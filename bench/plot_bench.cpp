@@ -1,0 +1,172 @@
+// The dots of one generation on their own: the calls a 5000-particle ring
+// generation makes into the plot (erase, particle and neighbourhood best for
+// every particle, then the global best), recorded once from the engine and
+// replayed into the window's own plot, SwarmPlot over PlotWidgetSurface over
+// picSwarm1, ending with the one repaint request per generation.
+//
+//   plot_bench                        (offscreen unless QT_QPA_PLATFORM says)
+//   QT_SCALE_FACTOR=2 plot_bench      (the same dots at twice the pixels)
+//
+// Dots/sphere/ring/5000/30/gen:N replays generation N of a fixed-seed run;
+// early generations fall mostly off the plot, later ones mostly on it.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "bench/bench_swarm.h"
+#include "output/swarm_plot.h"
+#include "ui/frm_swarm.h"
+#include "ui/plot_widget.h"
+
+namespace corvane::bench {
+namespace {
+
+struct Point {
+    float x = 0.0F;
+    float y = 0.0F;
+};
+
+// One ring generation's dots: erase, particle and neighbourhood best for
+// every particle in turn, then the global best.
+struct GenerationDots {
+    struct Particle {
+        Point erase;
+        Point moved;
+        Point best;
+    };
+    std::vector<Particle> particles;
+    Point globalBest;
+    int calls = 0;
+};
+
+// Keeps the calls of one generation, refusing any other order.
+class DotRecorder final : public DotPlotter {
+public:
+    void erase(float x, float y) override {
+        expect(0);
+        dots.particles.push_back({{x, y}, {}, {}});
+    }
+    void particle(float x, float y) override {
+        expect(1);
+        dots.particles.back().moved = {x, y};
+    }
+    void neighbourhoodBest(float x, float y) override {
+        expect(2);
+        dots.particles.back().best = {x, y};
+    }
+    void globalBest(float x, float y) override {
+        expect(0);
+        dots.globalBest = {x, y};
+    }
+
+    GenerationDots dots;
+
+private:
+    void expect(int step) {
+        if (dots.calls++ % 3 != step) {
+            std::fprintf(stderr, "plot_bench: the generation drew its dots in another order\n");
+            std::exit(2);
+        }
+    }
+};
+
+// Counts the dots that land on a surface of the plot's size.
+class CountingSurface final : public PlotSurface {
+public:
+    explicit CountingSurface(const PlotSurface& like)
+        : width_(like.innerWidth()), height_(like.innerHeight()) {}
+    float innerWidth() const override { return width_; }
+    float innerHeight() const override { return height_; }
+    void setBackground(Rgb /*colour*/) override {}
+    void setPoint(float /*x*/, float /*y*/, Rgb /*colour*/) override { ++drawn; }
+
+    int drawn = 0;
+
+private:
+    float width_;
+    float height_;
+};
+
+// The calls the generation step makes, in its order.
+void replay(const GenerationDots& dots, DotPlotter& plotter) {
+    for (const GenerationDots::Particle& p : dots.particles) {
+        plotter.erase(p.erase.x, p.erase.y);
+        plotter.particle(p.moved.x, p.moved.y);
+        plotter.neighbourhoodBest(p.best.x, p.best.y);
+    }
+    plotter.globalBest(dots.globalBest.x, dots.globalBest.y);
+}
+
+constexpr Workload kWorkload{5000, 30};
+constexpr int kGenerations[] = {1, 20, 100};
+
+GenerationDots recordGeneration(int generation) {
+    BenchRun run(benchParams(kWorkload, 2, FunctionCode::sphere));
+    while (run.nIter < generation) {
+        run.step();
+    }
+    DotRecorder recorder;
+    oneg(run.params, run.swarm, run.random, recorder, run.nIter);
+    return recorder.dots;
+}
+
+void dots(benchmark::State& state, PlotWidget* widget, const GenerationDots& dots) {
+    PlotWidgetSurface surface(*widget);
+    SwarmPlot plot(surface);
+    plot.setScale(100.0F);
+    plot.clear();
+    for (auto _ : state) {
+        replay(dots, plot);
+        plot.present();
+        benchmark::ClobberMemory();
+    }
+    // Between runs the window would paint; let it, so no repaint piles up.
+    QApplication::processEvents();
+    const auto count = static_cast<std::int64_t>(dots.calls);
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["dots"] = static_cast<double>(count);
+    CountingSurface counting(surface);
+    SwarmPlot countingPlot(counting);
+    countingPlot.setScale(100.0F);
+    replay(dots, countingPlot);
+    state.counters["on_plot"] = static_cast<double>(counting.drawn);
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+    using namespace corvane::bench;
+    // The dots go into an image: no display is needed to time them.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    QApplication app(argc, argv);
+    corvane::FrmSwarm window([] {});
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) {
+        std::fprintf(stderr, "plot_bench: the window was never shown\n");
+        return 2;
+    }
+    auto* widget = window.widgetAs<corvane::PlotWidget>(corvane::Item::picSwarm1);
+
+    for (const int generation : kGenerations) {
+        const std::string name = "Dots/sphere/ring/5000/30/gen:" + std::to_string(generation);
+        benchmark::RegisterBenchmark(name.c_str(), dots, widget, recordGeneration(generation))
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
