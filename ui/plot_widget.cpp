@@ -40,49 +40,26 @@ void PlotWidget::allocate() {
     const qreal ratio = devicePixelRatioF();
     innerSize_ = contentsRect().size();
     const QSize size = innerSize_ * ratio;
-    image_ = QImage(size.expandedTo(QSize(1, 1)), QImage::Format_RGB32);
-    image_.setDevicePixelRatio(ratio);
-    image_.fill(background_);
+    canvas_ = DotCanvas(size.expandedTo(QSize(1, 1)), ratio, background_.rgb());
 }
 
 void PlotWidget::fill(QColor colour) {
     background_ = colour;
     // The screen may have changed since the last allocation; a wipe is the
     // one moment a fresh image loses nothing.
-    if (image_.size() != contentsRect().size() * devicePixelRatioF() ||
-        image_.devicePixelRatio() != devicePixelRatioF()) {
+    if (canvas_.size() != contentsRect().size() * devicePixelRatioF() ||
+        canvas_.ratio() != devicePixelRatioF()) {
         allocate();
     } else {
-        image_.fill(colour);
+        canvas_.fill(colour.rgb());
     }
     update();
-}
-
-void PlotWidget::drawDot(int x, int y, QRgb colour) {
-    const qreal ratio = image_.devicePixelRatio();
-    const int half = kDotSize / 2;
-    const int left = std::max(0, static_cast<int>(std::floor((x - half) * ratio)));
-    const int top = std::max(0, static_cast<int>(std::floor((y - half) * ratio)));
-    const int right =
-        std::min(image_.width(), static_cast<int>(std::floor((x - half + kDotSize) * ratio)));
-    const int bottom =
-        std::min(image_.height(), static_cast<int>(std::floor((y - half + kDotSize) * ratio)));
-    if (left >= right || top >= bottom) {
-        return;
-    }
-    // One detach check per dot, not one per row.
-    uchar* const bits = image_.bits();
-    const qsizetype stride = image_.bytesPerLine();
-    for (int row = top; row < bottom; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
-        std::fill(line + left, line + right, colour);
-    }
 }
 
 void PlotWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(contentsRect(), image_);
+    painter.drawImage(contentsRect(), canvas_.view());
     drawFrame(&painter);
 }
 
@@ -104,16 +81,16 @@ void PlotWidgetSurface::setBackground(Rgb colour) {
 }
 
 void PlotWidgetSurface::setPoint(float x, float y, Rgb colour) {
-    // Far off the surface is as invisible as just off it, and keeps the
-    // conversion to int defined.
+    // Far off the surface is as invisible as just off it; infinities and NaN
+    // go far off too. Either way the conversion to int stays defined.
     const auto toPixels = [](float twips) {
         constexpr float kLimit = 1.0e6F;
-        const float bounded = std::clamp(twips, -kLimit, kLimit);
-        return static_cast<int>(std::floor(bounded / static_cast<float>(kTwipsPerPixel)));
+        const float pixels =
+            std::min(std::max(-kLimit, twips), kLimit) / static_cast<float>(kTwipsPerPixel);
+        // The floor as truncation, one less for a negative fraction.
+        const auto truncated = static_cast<int>(pixels);
+        return truncated - (static_cast<float>(truncated) > pixels ? 1 : 0);
     };
-    if (!std::isfinite(x) || !std::isfinite(y)) {
-        return;
-    }
     widget_.drawDot(toPixels(x), toPixels(y), qRgb(colour.r, colour.g, colour.b));
 }
 

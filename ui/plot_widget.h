@@ -2,30 +2,31 @@
 
 #include <QColor>
 #include <QFrame>
-#include <QImage>
 
 #include "output/plot_surface.h"
+#include "ui/dot_canvas.h"
 
 namespace corvane {
 
 // The swarm plot: a sunken frame painted from a backing image, so a repaint
-// brings the dots back. Drawing goes into the image; update() shows it.
+// brings the dots back. Dots are written straight into the image's pixels;
+// update() shows them.
 class PlotWidget final : public QFrame {
 public:
     explicit PlotWidget(QWidget* parent = nullptr);
 
     // Wipes the picture to one colour.
     void fill(QColor colour);
-    // A square dot of dotSize logical pixels centred on (x, y), clipped to the image.
-    void drawDot(int x, int y, QRgb colour);
+    // A square dot of kDotSize logical pixels centred on (x, y), clipped to the image.
+    void drawDot(int x, int y, QRgb colour) { canvas_.draw(x, y, colour); }
     QColor background() const { return background_; }
     // In device pixels: the inner area at the screen's pixel ratio.
-    QSize backingSize() const { return image_.size(); }
+    QSize backingSize() const { return canvas_.size(); }
     // In logical pixels; kept from the last allocation because the plot asks
     // for it before every dot.
     QSize innerSize() const { return innerSize_; }
 
-    static constexpr int kDotSize = 3;
+    static constexpr int kDotSize = DotCanvas::kDotSize;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -34,7 +35,7 @@ protected:
 private:
     void allocate();
 
-    QImage image_;
+    DotCanvas canvas_;
     QSize innerSize_;
     QColor background_;
 };

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTest>
 
 #include <cmath>
 #include <limits>
+
+#include "tests/ui/plot_picture.h"
 
 namespace corvane {
 namespace {
@@ -89,6 +93,41 @@ TEST_F(PlotWidgetTest, ClipsDotsAtAndBeyondTheEdges) {
     const QImage shot = plot_.grab().toImage();
     EXPECT_NE(shot.pixelColor(0, 0), QColor(Qt::red));
     EXPECT_EQ(at(20, 20), QColor(Qt::black));
+}
+
+TEST_F(PlotWidgetTest, RepaintsOncePerPresentNotPerDot) {
+    struct PaintCounter : QObject {
+        bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+            paints += event->type() == QEvent::Paint ? 1 : 0;
+            return false;
+        }
+        int paints = 0;
+    } counter;
+    QCoreApplication::processEvents();
+    plot_.installEventFilter(&counter);
+    for (int i = 0; i < 50; ++i) {
+        surface_.setPoint(static_cast<float>(i * 20), 300.0F, kRed);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 0);
+
+    surface_.present();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(counter.paints, 1);
+    EXPECT_EQ(at(40, 20), QColor(Qt::red));
+}
+
+TEST(PlotPicture, EdgesOverlapsAndFarDotsGiveTheHandCheckedPicture) {
+    PlotWidget plot;
+    plot.resize(testing::kPictureWidgetSize);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    PlotWidgetSurface surface(plot);
+    // Twice: a fresh image, then one wiped in place.
+    for (int pass = 0; pass < 2; ++pass) {
+        testing::drawPicture(surface);
+        EXPECT_EQ(testing::shownPicture(plot), testing::pictureAt(1)) << "pass " << pass;
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QScreen>
 
 #include "tests/support/window_test.h"
+#include "tests/ui/plot_picture.h"
 #include "ui/plot_widget.h"
 
 namespace corvane {
@@ -57,6 +58,17 @@ TEST_F(ScaleTwo, ThePlotDrawsCrispDotsOfThreeLogicalPixels) {
                 << "device pixel " << x << "," << y;
         }
     }
+}
+
+TEST(ScaleTwoPlot, EdgesOverlapsAndFarDotsGiveThePictureInTwoByTwoBlocks) {
+    ASSERT_EQ(qApp->devicePixelRatio(), 2.0) << "run with QT_SCALE_FACTOR=2";
+    PlotWidget plot;
+    plot.resize(testing::kPictureWidgetSize);
+    plot.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&plot));
+    PlotWidgetSurface surface(plot);
+    testing::drawPicture(surface);
+    EXPECT_EQ(testing::shownPicture(plot), testing::pictureAt(2));
 }
 
 }  // namespace
