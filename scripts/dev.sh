@@ -10,8 +10,16 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
-  librsvg2-bin lintian
+  librsvg2-bin lintian locales
 )
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then
+    "$@"
+  else
+    sudo "$@"
+  fi
+}
 
 install_missing() {
   local missing=() p
@@ -19,12 +27,20 @@ install_missing() {
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
-  local as_root=()
-  [ "$(id -u)" -eq 0 ] || as_root=(sudo)
   echo "Installing: ${missing[*]}"
-  "${as_root[@]}" apt-get update -qq
-  "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  as_root apt-get update -qq
+  as_root env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The tests of the decimal separator read a real comma locale; a fresh
+# machine has none until it is compiled.
+comma_locale=de_DE.UTF-8
+
+make_comma_locale() {
+  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
+  echo "Compiling the $comma_locale locale for the tests"
+  as_root localedef -i de_DE -f UTF-8 "$comma_locale"
 }
 
 start() {
@@ -58,6 +74,7 @@ run_fuzzers() {
 }
 
 run_tests() {
+  make_comma_locale
   local jobs
   jobs=$(nproc)
   # The sanitizer suite and the fuzzers first, so the last line printed is

@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+#include "tests/support/comma_locale.h"
+
 namespace corvane {
 namespace {
 
@@ -32,6 +34,12 @@ TEST_F(LocaleFormatsTest, WritesShortDateBlankTime) {
 TEST_F(LocaleFormatsTest, TakesTheLocalesSeparator) {
     const LocaleFormats formats;
     EXPECT_EQ(formats.decimalSeparator(), '.');
+    const CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << CommaLocale::kMissing;
+    EXPECT_EQ(formats.decimalSeparator(), ',');
+    // And its date: day, month, four-digit year.
+    const std::string text = formats.dateTimeNow();
+    EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"))) << text;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "tests/support/comma_locale.h"
 #include "tests/support/window_test.h"
 
 namespace corvane {
@@ -61,6 +62,23 @@ TEST_F(FrmSwarmTest, AWholeRunWritesOneReportAndLeavesTheWindowIdle) {
     EXPECT_GT(black, shot.width() * shot.height() / 2);
     EXPECT_GT(red, 0);
     EXPECT_GT(white, 0);
+}
+
+// What the system's number settings say, the label and the report write.
+TEST_F(FrmSwarmTest, NumbersTakeTheSystemsDecimalSeparator) {
+    const CommaLocale comma;
+    ASSERT_TRUE(comma.active()) << CommaLocale::kMissing;
+    enterRun(QStringLiteral("2"));
+    ASSERT_TRUE(runToTheEnd());
+
+    const QString best = labelText(Item::Label_bfit);
+    EXPECT_TRUE(best.contains(QLatin1Char(',')) && !best.contains(QLatin1Char('.')))
+        << best.toStdString();
+    const QByteArray report = results();
+    EXPECT_TRUE(report.contains(" Best val: " + best.toUtf8() + " ")) << report.toStdString();
+    const QByteArray firstPosition = report.mid(report.indexOf("Pos. ") + 5).split('\r').front();
+    EXPECT_TRUE(firstPosition.contains(',') && !firstPosition.contains('.'))
+        << firstPosition.toStdString();
 }
 
 TEST_F(FrmSwarmTest, PauseContinueAndStopThroughTheButtons) {
