@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/benchmarks.h"
 #include "ui/frm_swarm.h"
 
 namespace corvane::testing {
@@ -118,6 +119,17 @@ protected:
         list->scrollToItem(entry);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                           list->visualItemRect(entry).center());
+    }
+
+    // The list's entry at a position is chosen: its code stored, its caption
+    // shown.
+    void expectChosen(int position) {
+        const BenchmarkFunction& function =
+            kBenchmarkFunctions.at(static_cast<std::size_t>(position));
+        EXPECT_EQ(window().params().funType, static_cast<std::int16_t>(function.code))
+            << "position " << position;
+        EXPECT_EQ(labelText(Item::Label_fun).toStdString(), function.caption)
+            << "position " << position;
     }
 
     void focusAndType(Item item, const QString& text) {

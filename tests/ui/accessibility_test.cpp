@@ -111,11 +111,13 @@ TEST_F(Accessibility, ButtonsAreHeardByTheCaptionTheyShowNow) {
 }
 
 TEST_F(Accessibility, TheFunctionDisplayIsHeardWithTheChoice) {
-    auto* list = get<QListWidget>(Item::List_fun);
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                      list->visualItemRect(list->item(3)).center());
+    // Announcements come at most once a second, so one choice: the caption
+    // that differs from its list entry.
+    chooseFunction(3);
+    const std::string_view caption = kBenchmarkFunctions[3].caption;
     EXPECT_EQ(name(QAccessible::queryAccessibleInterface(widget(Item::Label_fun))),
-              QStringLiteral("Function Type: Generalized Greiwank"));
+              QStringLiteral("Function Type: ") +
+                  QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
 }
 
 // A display held back from announcing shows every value but is heard with

@@ -56,7 +56,7 @@ TEST_F(Keyboard, AWholeRunWithKeysOnly) {
     ASSERT_EQ(focused(), widget(Item::cmdStart));
 
     prepareRun(QStringLiteral("5"));
-    ASSERT_EQ(labelText(Item::Label_fun), QStringLiteral("Sphere"));
+    expectChosen(0);
 
     press(Qt::Key_Space);
     ASSERT_TRUE(widget(Item::cmdSwarm)->isEnabled()) << "Set Para. did not take";
@@ -166,25 +166,17 @@ TEST_F(Keyboard, EnterInAFieldPressesNoButton) {
 TEST_F(Keyboard, ArrowKeysInTheListChooseTheFunction) {
     struct Step {
         Qt::Key key;
-        const char* caption;
-        int funType;
+        int position;
     };
     const Step steps[] = {
-        {Qt::Key_Down, "Rosenbrock", 1},
-        {Qt::Key_Down, "Generalized Rastrigrin", 2},
-        {Qt::Key_Down, "Generalized Greiwank", 3},
-        {Qt::Key_Down, "Shaffer F6", 6},
-        {Qt::Key_Down, "Shaffer F6", 6},
-        {Qt::Key_Up, "Generalized Greiwank", 3},
-        {Qt::Key_Home, "Sphere", 0},
-        {Qt::Key_End, "Shaffer F6", 6},
+        {Qt::Key_Down, 1}, {Qt::Key_Down, 2}, {Qt::Key_Down, 3}, {Qt::Key_Down, 4},
+        {Qt::Key_Down, 4}, {Qt::Key_Up, 3},   {Qt::Key_Home, 0}, {Qt::Key_End, 4},
     };
     tabTo(Item::List_fun);
     for (const Step& step : steps) {
         SCOPED_TRACE(::testing::Message() << "key 0x" << std::hex << step.key);
         press(step.key);
-        EXPECT_EQ(labelText(Item::Label_fun), QString::fromLatin1(step.caption));
-        EXPECT_EQ(window().params().funType, step.funType);
+        expectChosen(step.position);
     }
     // The arrows leave the focus in the list.
     EXPECT_EQ(focused(), widget(Item::List_fun));

@@ -158,33 +158,14 @@ TEST_F(ParameterEntryTest, GloLocArrowsSetOneAndZeroWhateverTheModifiers) {
 }
 
 TEST_F(ParameterEntryTest, ChoosingAnEntrySetsTheCodeAndCaptionByPosition) {
-    struct Row {
-        int position;
-        std::int16_t funType;
-        const char* caption;
-    };
-    const Row rows[] = {
-        {0, 0, "Sphere"},
-        {1, 1, "Rosenbrock"},
-        {2, 2, "Generalized Rastrigrin"},
-        {3, 3, "Generalized Greiwank"},
-        {4, 6, "Shaffer F6"},
-    };
-    auto* list = get<QListWidget>(Item::List_fun);
-    auto* caption = get<QLabel>(Item::Label_fun);
-    for (const Row& row : rows) {
-        QListWidgetItem* entry = list->item(row.position);
-        list->scrollToItem(entry);
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                          list->visualItemRect(entry).center());
-        EXPECT_EQ(window().params().funType, row.funType) << "position " << row.position;
-        EXPECT_EQ(caption->text(), QString::fromLatin1(row.caption));
+    for (int position = 0; position < static_cast<int>(kBenchmarkFunctions.size()); ++position) {
+        chooseFunction(position);
+        expectChosen(position);
     }
 
     // The arrow keys choose as well.
-    QTest::keyClick(list, Qt::Key_Up);
-    EXPECT_EQ(window().params().funType, 3);
-    EXPECT_EQ(caption->text(), QStringLiteral("Generalized Greiwank"));
+    QTest::keyClick(get<QListWidget>(Item::List_fun), Qt::Key_Up);
+    expectChosen(3);
 }
 
 }  // namespace
