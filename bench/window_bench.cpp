@@ -102,9 +102,11 @@ constexpr int kGenerations = 200;
 // run end by itself after kGenerations, and an error threshold of 0 keeps a
 // converged swarm from ending it sooner.
 constexpr Scenario kScenarios[] = {
-    {"defaults, Sphere (40 x 2, global)", "40", "2", "0", 0, 19.5},
-    {"Sphere, 5000 x 30, gloLoc 2", "5000", "30", "2", 0, 19.0},
-    {"Rastrigin, 5000 x 30, gloLoc 2", "5000", "30", "2", 2, 18.0},
+    {"defaults, Sphere (40 x 2, global)", "40", "2", "0", 0, 19.6},
+    {"Sphere, 5000 x 30, gloLoc 2", "5000", "30", "2", 0, 19.7},
+    {"Rastrigin, 5000 x 30, gloLoc 2", "5000", "30", "2", 2, 19.6},
+    {"Sphere, 10000 x 100, gloLoc 2", "10000", "100", "2", 0, 19.5},
+    {"Rastrigin, 10000 x 100, gloLoc 2", "10000", "100", "2", 2, 19.0},
 };
 
 // A box means the run was refused or failed: say what it said and stop,
