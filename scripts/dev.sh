@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev clang-format clang-tidy
   desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
-  librsvg2-bin lintian locales
+  librsvg2-bin lintian locales python3-pyatspi at-spi2-core dbus-daemon dbus-bin
 )
 
 as_root() {

@@ -1,5 +1,7 @@
 #include "ui/frm_swarm.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
@@ -97,7 +99,8 @@ ItemWidgets buildControls(QWidget& window) {
         widget->setObjectName(qs(row.name));
         widget->setGeometry(pixelRect(row.twips));
         widget->setToolTip(qs(row.tooltip));
-        widget->setAccessibleDescription(qs(row.tooltip));
+        widget->setAccessibleDescription(
+            qs(row.accessibleDescription.empty() ? row.tooltip : row.accessibleDescription));
         // A display names itself, with its value.
         if (const QString name = accessibleNameOf(row.item); !name.isEmpty() && !isDisplay(row)) {
             widget->setAccessibleName(name);
@@ -130,11 +133,18 @@ constexpr std::array<ButtonHandler, 6> kButtonHandlers{{
 // A tick that ends the run disables Pause and Stop.
 constexpr Item kFocusAfterRun = Item::cmdStart;
 
+// Qt exposes a plain QWidget as a filler; screen readers look for a frame,
+// which Qt names by the window's title.
+QAccessibleInterface* exposeAsFrame(const QString& /*className*/, QObject* object) {
+    auto* window = dynamic_cast<FrmSwarm*>(object);
+    return window != nullptr ? new QAccessibleWidget(window, QAccessible::Window) : nullptr;
+}
+
 }  // namespace
 
 FrmSwarm::FrmSwarm(WindowPanel::Quit quit, QWidget* parent)
     : QWidget(parent),
-      widgets_(buildControls(*this)),
+      widgets_((installAccessibleFactory(), buildControls(*this))),
       surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
       swarmPlot_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
@@ -194,8 +204,16 @@ void FrmSwarm::connectHandlers() {
                    row.focusNext);
         });
     }
-    connect(&timer_, &QTimer::timeout, this,
-            [this] { handle([this] { controller_.onTick(); }, nullptr, kFocusAfterRun); });
+    connect(&timer_, &QTimer::timeout, this, [this] {
+        if (flags_.iterCount == 1 && !accessibleDescription().isEmpty()) {
+            setAccessibleDescription({});
+        }
+        const bool running = flags_.stopFlag == 0;
+        handle([this] { controller_.onTick(); }, nullptr, kFocusAfterRun);
+        if (running && flags_.stopFlag != 0) {
+            announceRunEnd();
+        }
+    });
 
     auto* list = widgetAs<QListWidget>(Item::List_fun);
     auto* display = widgetAs<DisplayLabel>(Item::Label_fun);
@@ -232,6 +250,23 @@ void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed
     } else {
         QWidget::focusNextPrevChild(true);
     }
+}
+
+void FrmSwarm::installAccessibleFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(&exposeAsFrame);
+        return true;
+    }();
+    static_cast<void>(installed);
+}
+
+void FrmSwarm::announceRunEnd() {
+    const auto shown = [this](Item display) { return widgetAs<QLabel>(display)->text(); };
+    // Qt's AT-SPI bridge passes a description change on to screen readers
+    // (it drops alerts); the first tick of the next run clears it.
+    setAccessibleDescription(
+        QStringLiteral("The run has ended at generation %1: best particle %2, best fitness %3.")
+            .arg(shown(Item::Label_gen), shown(Item::Label_binx), shown(Item::Label_bfit)));
 }
 
 bool FrmSwarm::focusNextPrevChild(bool next) {

@@ -16,7 +16,8 @@
 // report if the run has ended, shows the three labels, and re-arms Timer1
 // unless the run has ended. A press or a tick that disables the focused
 // control, or enables the next step, hands the focus to the button a
-// keyboard user presses next, never to the plot.
+// keyboard user presses next, never to the plot. Screen readers see the
+// window as a frame, whose description tells them when a run has ended.
 
 #include <QTimer>
 #include <QWidget>
@@ -60,6 +61,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Makes screen readers see the window as a frame; once per program.
+    static void installAccessibleFactory();
     void setUpWindow();
     void connectHandlers();
     void setUpEntry();
@@ -68,6 +71,8 @@ private:
     // focus is on the pressed button, the focus goes to focusNext (to Set
     // Para. when that is off).
     void handle(const std::function<void()>& event, const QWidget* pressed, Item focusNext);
+    // The window's accessible description tells how the run ended.
+    void announceRunEnd();
 
     SwarmParams params_;
     Swarm swarm_;

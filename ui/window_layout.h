@@ -86,6 +86,9 @@ struct ItemRow {
     Background background;
     // For assistive technology, where no caption names the control.
     std::string_view accessibleName{};
+    // What assistive technology tells of the control, where its tooltip
+    // does not say it.
+    std::string_view accessibleDescription{};
     // Blanks before a label's caption: Label1's push "Popu. Size" onto its
     // second line, beside the population field.
     int indent = 0;
@@ -112,7 +115,7 @@ inline constexpr Qt::Alignment kCentre = Qt::AlignCenter;
 // clang-format off
 inline constexpr std::array<ItemRow, kItemCount> kWindowLayout{{
     {Item::Label1, "Label1", Kind::label, {1, 1, 900, 400},
-     entryField(Control::PopSizeText).label, "", kLabelAlign, true, Background::buttonFace, {},
+     entryField(Control::PopSizeText).label, "", kLabelAlign, true, Background::buttonFace, {}, {},
      29},
     {Item::PopSizeText, entryField(Control::PopSizeText).objectName, Kind::textField,
      {1200, 120, 800, 288}, entryField(Control::PopSizeText).defaultText, "Number of Agents",
@@ -162,7 +165,10 @@ inline constexpr std::array<ItemRow, kItemCount> kWindowLayout{{
     {Item::List_fun, "List_fun", Kind::listBox, {5280, 1080, 2895, 816},
      "", "", kLeft, true, Background::none},
     {Item::picSwarm1, "picSwarm1", Kind::picture, {120, 1680, 5055, 4695},
-     "", "Initialization", kLeft, true, Background::buttonFace, "Swarm plot"},
+     "", "Initialization", kLeft, true, Background::buttonFace, "Swarm plot",
+     "The swarm in the plane of its first two coordinates, ten times enlarged around the "
+     "centre of the search space: red dots are particles, yellow dots neighbourhood bests, "
+     "the white dot the global best."},
     {Item::Label14, "Label14", Kind::label, {5520, 2760, 1155, 255},
      "Function Type:", "", kLabelAlign, true, Background::inactiveBorder},
     {Item::Label_fun, "Label_fun", Kind::label, {5760, 3120, 2385, 300},

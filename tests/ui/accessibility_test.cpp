@@ -86,8 +86,28 @@ TEST_F(Accessibility, EveryControlIsInTheTreeWithItsNameRoleAndDescription) {
     for (const auto& [item, iface] : children) {
         SCOPED_TRACE(std::string(rowOf(item).name));
         EXPECT_FALSE(name(iface).trimmed().isEmpty());
-        EXPECT_EQ(iface->text(QAccessible::Description), qs(rowOf(item).tooltip));
+        if (item != Item::picSwarm1) {
+            EXPECT_EQ(iface->text(QAccessible::Description), qs(rowOf(item).tooltip));
+        }
     }
+}
+
+// The tooltip names the plot's first state; the description what it shows.
+TEST_F(Accessibility, ThePlotIsDescribedByWhatItShowsAndKeepsItsTooltip) {
+    QAccessibleInterface* plot = QAccessible::queryAccessibleInterface(widget(Item::picSwarm1));
+    ASSERT_NE(plot, nullptr);
+    const QString description = plot->text(QAccessible::Description);
+    for (const char* words : {"first two coordinates", "ten times", "red", "yellow", "white"}) {
+        EXPECT_TRUE(description.contains(QLatin1String(words))) << words;
+    }
+    EXPECT_EQ(widget(Item::picSwarm1)->toolTip(), QStringLiteral("Initialization"));
+}
+
+TEST_F(Accessibility, TheWindowIsAFrameNamedAfterTheProgram) {
+    QAccessibleInterface* root = QAccessible::queryAccessibleInterface(&window());
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(root->role(), QAccessible::Window);
+    EXPECT_EQ(name(root), programName());
 }
 
 TEST_F(Accessibility, ListEntriesAreHeardByTheirText) {

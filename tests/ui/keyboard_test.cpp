@@ -69,6 +69,11 @@ TEST_F(Keyboard, AWholeRunWithKeysOnly) {
     EXPECT_TRUE(report.startsWith("Iter: 5 ")) << report.toStdString();
     EXPECT_EQ(report.count("Iter: "), 1);
     EXPECT_EQ(labelText(Item::Label_gen), QStringLiteral("5"));
+    // Screen readers are told how it ended, through the window's description.
+    const QString told =
+        QAccessible::queryAccessibleInterface(&window())->text(QAccessible::Description);
+    EXPECT_TRUE(told.contains(QStringLiteral("ended at generation 5"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(labelText(Item::Label_bfit))) << told.toStdString();
     // The last generation is heard too, at most a second after it is shown.
     QAccessibleInterface* generation =
         QAccessible::queryAccessibleInterface(widget(Item::Label_gen));
