@@ -107,7 +107,7 @@ Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" \
   >"$scratch/xvfb.log" 2>&1 &
 xvfb=$!
 trap 'kill "$xvfb" ${pid:-} 2>/dev/null || true' EXIT
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$scratch/xvfb.log")"
 export DISPLAY=:$(cat "$scratch/display")
 (cd "$scratch/run" && QT_QPA_PLATFORM=xcb exec "$program") >"$scratch/run.log" 2>&1 &
@@ -117,7 +117,7 @@ pid=$!
 # match, and the writer's SIGPIPE would fail the pipe.
 mapped() { [[ $(xwininfo -id "$1" 2>/dev/null) == *"Map State: IsViewable"* ]]; }
 window=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   window=$(xwininfo -root -tree | awk '/\("[^"]*" "[^"]*"\)/ { print $1; exit }') || true
   [ -n "$window" ] && mapped "$window" && break
   kill -0 "$pid" 2>/dev/null || break
@@ -129,9 +129,9 @@ if ! kill -0 "$pid" 2>/dev/null; then
   cat "$scratch/run.log" >&2
   fail "installed program exited with status $status before showing its window"
 fi
-[ -n "$window" ] || fail "installed program showed no window within ten seconds"
+[ -n "$window" ] || fail "installed program showed no window within thirty seconds"
 mapped "$window" ||
-  fail "installed program's window was not mapped within ten seconds"
+  fail "installed program's window was not mapped within thirty seconds"
 wm_class=$(xprop -id "$window" WM_CLASS | sed -n 's/.* = "[^"]*", "\([^"]*\)"$/\1/p')
 [ "$wm_class" = "$(key StartupWMClass)" ] ||
   fail "window class '$wm_class' is not the entry's StartupWMClass '$(key StartupWMClass)'"

@@ -22,7 +22,7 @@ Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" \
 pids=($!)
 # The program goes before its X server.
 trap 'for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done' EXIT
-for _ in $(seq 50); do [ -s "$scratch/display" ] && break; sleep 0.1; done
+for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$scratch/display")
 
@@ -30,7 +30,7 @@ export DISPLAY=:$(cat "$scratch/display")
 # on this display. Qt looks for the bus once, at start-up; asking for it
 # starts it.
 dbus-update-activation-environment DISPLAY
-for _ in $(seq 50); do
+for _ in $(seq 300); do
   dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.a11y.Bus.GetAddress \
     >/dev/null 2>&1 && break
   sleep 0.1

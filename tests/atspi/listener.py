@@ -12,7 +12,8 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-TIMEOUT_S = 10
+# Generous: the test suite runs beside compilers and clang-tidy.
+TIMEOUT_S = 30
 
 events = []  # every event heard, in order
 cursor = 0  # where the next wait starts looking
