@@ -90,7 +90,9 @@ TEST_F(Keyboard, TheFocusFollowsTheRunFromButtonToButton) {
     testing::ModalCloser closer;
 
     QStringList visited;
-    QObject::connect(qApp, &QApplication::focusChanged, &window(),
+    // Heard only while visited lives: the window's teardown moves the focus too.
+    const QObject listening;
+    QObject::connect(qApp, &QApplication::focusChanged, &listening,
                      [&visited](QWidget*, QWidget* now) {
                          visited << (now != nullptr ? now->objectName() : QStringLiteral("(none)"));
                      });
