@@ -2,8 +2,8 @@
 // field texts, a function code, an available-memory figure and a start
 // state. The outcome is predicted independently: the first field that does
 // not convert, then the missing function, then the first range, then the
-// memory rule; a refusal must change nothing but what the missing-function
-// rule stores.
+// memory rule, each message word for word from set_para_oracle.h; a refusal
+// must change nothing but what the missing-function rule stores.
 //
 // Input: byte 0 picks the function code, byte 1 the memory figure (bits 0-1)
 // and the start state (bit 2); the rest, split at '\n', gives the field
@@ -25,17 +25,15 @@
 #include <vector>
 
 #include "control/control_panel.h"
-#include "control/entry_fields.h"
-#include "control/memory_rule.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
-#include "engine/param_ranges.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/fuzz/set_para_oracle.h"
 #include "tests/support/controller_rig.h"
 #include "tests/support/recording_panel.h"
 
@@ -185,42 +183,6 @@ bool convert(const Field& field, std::string_view text, SwarmParams& params) {
     }
 }
 
-int allocatedDimension(const SwarmParams& p) {
-    return p.funType == static_cast<std::int16_t>(FunctionCode::schafferF6) ? 2 : p.dimension;
-}
-
-bool limitedPositive(float value) { return std::isfinite(value) && value > 0 && value <= 1e30F; }
-
-// The field of the first parameter out of range, in reading order.
-std::optional<std::size_t> firstOutOfRange(const SwarmParams& p) {
-    const int dimension = allocatedDimension(p);
-    if (p.popSize < 1 || p.popSize > 32766) {
-        return 0;
-    }
-    if (dimension < 2 || dimension > 32766) {
-        return 1;
-    }
-    if (!std::isfinite(p.inertiaW)) {
-        return 2;
-    }
-    if (!limitedPositive(p.maxV)) {
-        return 3;
-    }
-    if (p.maxIter < 1) {
-        return 4;
-    }
-    if (!limitedPositive(p.maxP)) {
-        return 5;
-    }
-    if (!std::isfinite(p.minError)) {
-        return 6;
-    }
-    if (p.gloLoc < 0 || 2 * (p.gloLoc / 2) > p.popSize) {
-        return 7;
-    }
-    return std::nullopt;
-}
-
 template <typename Real>
 bool same(Real a, Real b) {
     return a == b && std::signbit(a) == std::signbit(b);
@@ -280,11 +242,10 @@ void expectUnchangedBut(const Rig& rig, const Snapshot& before, bool paramsMayCh
     }
 }
 
-void expectRefusedAt(const Rig& rig, const Snapshot& before, const Field& field) {
-    FUZZ_CHECK(rig.panel.messages.size() == 1);
-    const std::string& message = rig.panel.messages.front();
-    FUZZ_CHECK(startsWith(message, std::string(entryField(field.control).label) + " needs "));
-    FUZZ_CHECK(rig.panel.focus == field.control);
+void expectRefusedAt(const Rig& rig, const Snapshot& before, Control field,
+                     const std::string& message) {
+    FUZZ_CHECK(rig.panel.messages == std::vector<std::string>{message});
+    FUZZ_CHECK(rig.panel.focus == field);
     expectUnchangedBut(rig, before, false);
 }
 
@@ -303,7 +264,10 @@ void checkSetPara(std::int16_t funType, std::optional<std::uint64_t> available, 
     const Snapshot before = rig.snapshot();
     // Run gives the last run's arrays back first, so they count as available.
     const std::uint64_t held =
-        rig.swarm.popSize() > 0 ? swarmBytes(rig.swarm.popSize(), rig.swarm.dimension()) : 0;
+        rig.swarm.popSize() > 0
+            ? oracle::swarmBytes(static_cast<std::uint64_t>(rig.swarm.popSize()),
+                                 static_cast<std::uint64_t>(rig.swarm.dimension()))
+            : 0;
     const std::size_t eventsBefore = rig.panel.events.size();
 
     SwarmParams predicted = before.params;
@@ -322,7 +286,9 @@ void checkSetPara(std::int16_t funType, std::optional<std::uint64_t> available, 
         FUZZ_CHECK(!startsWith(rig.panel.events[i], "timer"));
     }
     if (unconverted != nullptr) {
-        expectRefusedAt(rig, before, *unconverted);
+        expectRefusedAt(rig, before, unconverted->control,
+                        oracle::conversionMessage(unconverted->control,
+                                                  rig.panel.fields.at(unconverted->control)));
         return;
     }
     if (funType == -1) {
@@ -332,17 +298,18 @@ void checkSetPara(std::int16_t funType, std::optional<std::uint64_t> available, 
         expectUnchangedBut(rig, before, true);
         return;
     }
-    if (const auto field = firstOutOfRange(predicted)) {
-        expectRefusedAt(rig, before, kFields[*field]);
+    if (const auto field = oracle::firstOutOfRange(predicted)) {
+        expectRefusedAt(rig, before, *field,
+                        oracle::rangeMessage(predicted, *field, rig.formats.decimalSeparator()));
         return;
     }
-    const std::uint64_t needed = swarmBytes(predicted.popSize, allocatedDimension(predicted));
+    const std::uint64_t needed =
+        oracle::swarmBytes(static_cast<std::uint64_t>(predicted.popSize),
+                           static_cast<std::uint64_t>(oracle::allocatedDimension(predicted)));
     if (available && needed > (*available + held) / 2) {
         FUZZ_CHECK(rig.panel.messages.size() == 1);
-        const std::string& message = rig.panel.messages.front();
-        FUZZ_CHECK(startsWith(message, "The swarm of "));
-        FUZZ_CHECK(message.find(sizeText(needed)) != std::string::npos);
-        FUZZ_CHECK(message.find(sizeText(*available + held)) != std::string::npos);
+        FUZZ_CHECK(
+            oracle::isMemoryRefusal(rig.panel.messages.front(), predicted, *available + held));
         FUZZ_CHECK(rig.panel.focus == Control::PopSizeText);
         expectUnchangedBut(rig, before, false);
         return;
@@ -350,7 +317,6 @@ void checkSetPara(std::int16_t funType, std::optional<std::uint64_t> available, 
 
     FUZZ_CHECK(rig.panel.messages.empty());
     FUZZ_CHECK(sameParams(rig.params, predicted));
-    FUZZ_CHECK(!checkRanges(rig.params).has_value());
     FUZZ_CHECK(rig.flags.stopFlag == 0 && rig.flags.runFlag == 1 && rig.flags.pauseFlag == 0 &&
                rig.flags.iterCount == 1);
     FUZZ_CHECK(rig.panel.pauseCaption == "Pause");
