@@ -1,8 +1,9 @@
 // A whole run through the real controller: Set Para. from field texts, Run,
-// and the generations until the run ends, on a recording plot. After every
-// generation each velocity must lie within +-Max. Vel. and every dot must
-// sit where the plot's mapping puts the particle it stands for; at the end
-// the report must read back as the labels and the swarm show.
+// and the generations until the run ends, on the controller rig with its
+// plot keeping the dots. After every generation each velocity must lie
+// within +-Max. Vel. and every dot must sit where the plot's mapping puts
+// the particle it stands for; at the end the report must read back, in the
+// rig's decimal separator, as the labels and the swarm show.
 //
 // Input: byte 0 picks the function, bytes 1-4 Popu. Size, Dimension,
 // Glo/Loc and Max. No. Iter (folded into small runs), bytes 5-16 the float
@@ -10,92 +11,35 @@
 // short input is padded with zeros. Values outside the ranges are not
 // runs and are left to fuzz_set_para.
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "control/control_panel.h"
-#include "control/run_controller.h"
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
-#include "output/swarm_plot.h"
-#include "output/system_formats.h"
 #include "tests/fuzz/fuzz_check.h"
+#include "tests/support/controller_rig.h"
 #include "tests/support/fixed_seed_random.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/scratch_dir.h"
 
 namespace corvane {
 namespace {
 
-namespace fs = std::filesystem;
-
-struct Dot {
-    float x;
-    float y;
-    Rgb colour;
-    bool operator==(const Dot&) const = default;
-};
+using fakes::RecordingPanel;
+using Dot = SurfaceDot;
 
 constexpr float kWidth = 5000.0F;
 constexpr float kHeight = 4600.0F;
-
-class RecordingSurface final : public PlotSurface {
-public:
-    float innerWidth() const override { return kWidth; }
-    float innerHeight() const override { return kHeight; }
-    void setBackground(Rgb colour) override {
-        FUZZ_CHECK(colour == kBlack);
-        dots.clear();
-        ++clears;
-    }
-    void setPoint(float x, float y, Rgb colour) override { dots.push_back({x, y, colour}); }
-
-    std::vector<Dot> dots;
-    int clears = 0;
-};
-
-class FixedFormats final : public SystemFormats {
-public:
-    std::string dateTimeNow() const override { return "01.01.2026 00:00:00"; }
-    char decimalSeparator() const override { return '.'; }
-};
-
-// The folder for the reports, removed at exit: memory-backed where there is
-// one, since every report is flushed to its device.
-class ReportFolder {
-public:
-    ReportFolder() {
-        const fs::path shm = "/dev/shm";
-        const fs::path base = fs::is_directory(shm) ? shm : fs::temp_directory_path();
-        path_ = base / ("corvane-fuzz-run-" + std::to_string(::getpid()));
-        fs::create_directories(path_);
-    }
-    ~ReportFolder() {
-        std::error_code ignored;
-        fs::remove_all(path_, ignored);
-    }
-    ReportFolder(const ReportFolder&) = delete;
-    ReportFolder& operator=(const ReportFolder&) = delete;
-
-    const fs::path& path() const { return path_; }
-
-private:
-    fs::path path_;
-};
 
 // floor((c * 10 / maxP + 1) * (extent / 2)) in double, drawn only when it
 // lands on the surface, edges included.
@@ -204,7 +148,11 @@ std::string valueAfter(const std::string& line, std::string_view label) {
 
 // A value written to the given number of significant digits reads back
 // within half a unit of the last of them.
-bool readsBackAs(const std::string& text, double actual, int digits) {
+bool readsBackAs(std::string text, double actual, int digits, char separator) {
+    for (char& c : text) {
+        FUZZ_CHECK(c != '.' || separator == '.');
+        c = c == separator ? '.' : c;
+    }
     char* end = nullptr;
     const double read = std::strtod(text.c_str(), &end);
     FUZZ_CHECK(end == text.c_str() + text.size());
@@ -218,15 +166,15 @@ bool readsBackAs(const std::string& text, double actual, int digits) {
 // The report as the file holds it against the labels and the swarm: the
 // best value is the one the label shows, and the coordinates are those of
 // the best particle's personal best, the point that value belongs to.
-void checkReport(const std::string& report, const fakes::RecordingPanel& panel,
-                 const SwarmParams& params, const Swarm& swarm) {
+void checkReport(const std::string& report, const RecordingPanel& panel, const SwarmParams& params,
+                 const Swarm& swarm, char separator) {
     const std::vector<std::string> text = lines(report);
     const int dimension = swarm.dimension();
     FUZZ_CHECK(text.size() == static_cast<std::size_t>(2 + dimension));
     FUZZ_CHECK(valueAfter(text[0], "Iter: ") == panel.label(Display::Label_gen));
     const std::string best = valueAfter(text[0], " Best val: ");
     FUZZ_CHECK(best == panel.label(Display::Label_bfit));
-    FUZZ_CHECK(readsBackAs(best, swarm.pBestVal(swarm.gBest), 15));
+    FUZZ_CHECK(readsBackAs(best, swarm.pBestVal(swarm.gBest), 15, separator));
     FUZZ_CHECK(panel.label(Display::Label_binx) == std::to_string(swarm.gBest));
     FUZZ_CHECK(valueAfter(text[1], "Neighd. size (0=global): ") == std::to_string(params.gloLoc));
     FUZZ_CHECK(valueAfter(text[1], " Fnctn# ") == std::to_string(params.funType));
@@ -234,7 +182,8 @@ void checkReport(const std::string& report, const fakes::RecordingPanel& panel,
     for (int d = 1; d <= dimension; ++d) {
         const std::string& line = text[static_cast<std::size_t>(d) + 1];
         FUZZ_CHECK(valueAfter(line, "Dim. ") == std::to_string(d));
-        FUZZ_CHECK(readsBackAs(valueAfter(line, "Pos. "), swarm.pBest(swarm.gBest, d), 7));
+        FUZZ_CHECK(
+            readsBackAs(valueAfter(line, "Pos. "), swarm.pBest(swarm.gBest, d), 7, separator));
     }
 }
 
@@ -275,19 +224,12 @@ std::string exactText(float value) {
     return text;
 }
 
-void checkRun(const Input& in, const fs::path& results) {
-    fakes::RecordingPanel panel(results.string());
-    SwarmParams params;
-    Swarm swarm;
-    RunFlags flags;
-    FixedSeedRandom random(in.seed);
-    RecordingSurface surface;
-    SwarmPlot plot(surface);
-    const FixedFormats formats;
-    RunController controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
-                             [] { return std::uint64_t{1} << 40; });
-    controller.onLoad();
-    params.funType = in.funType;
+void checkRun(const Input& in) {
+    ControllerRig rig;
+    FUZZ_CHECK(rig.surface.innerWidth() == kWidth && rig.surface.innerHeight() == kHeight);
+    rig.random = FixedSeedRandom(in.seed);
+    rig.surface.keepDots = true;
+    RecordingPanel& panel = rig.panel;
     panel.fields[Control::PopSizeText] = std::to_string(in.popSize);
     panel.fields[Control::DimensionText] = std::to_string(in.dimension);
     panel.fields[Control::GloLocText] = std::to_string(in.gloLoc);
@@ -296,29 +238,28 @@ void checkRun(const Input& in, const fs::path& results) {
     panel.fields[Control::MaxPText] = exactText(in.maxP);
     panel.fields[Control::InertiaWText] = exactText(in.inertiaW);
     panel.fields[Control::MinErrorText] = "0";
+    rig.params.funType = in.funType;
 
-    controller.onSetPara();
-    FUZZ_CHECK(panel.messages.empty());
-    controller.onRun();
-    FUZZ_CHECK(panel.messages.empty() && panel.timerEnabled && surface.clears == 1);
+    FUZZ_CHECK(rig.press(Control::cmdStart) && rig.press(Control::cmdSwarm));
+    FUZZ_CHECK(panel.messages.empty() && panel.timerEnabled);
+    FUZZ_CHECK(rig.surface.backgrounds == std::vector<Rgb>{kBlack});
 
     int generations = 0;
+    const SwarmParams& params = rig.params;
+    const Swarm& swarm = rig.swarm;
     while (panel.timerEnabled) {
         const Positions before = firstTwo(swarm);
-        surface.dots.clear();
-        controller.onTick();
+        rig.surface.kept.clear();
+        FUZZ_CHECK(rig.tick());
         ++generations;
         FUZZ_CHECK(generations <= in.maxIter);
         checkVelocities(swarm, params.maxV);
-        FUZZ_CHECK(surface.dots == expectedDots(swarm, params, before));
+        FUZZ_CHECK(rig.surface.kept == expectedDots(swarm, params, before));
     }
     // Nothing falls below an error threshold of 0, so the run ends at its limit.
     FUZZ_CHECK(generations == in.maxIter);
     FUZZ_CHECK(panel.messages.empty());
-    std::ifstream file(results, std::ios::binary);
-    const std::string report{std::istreambuf_iterator<char>(file),
-                             std::istreambuf_iterator<char>()};
-    checkReport(report, panel, params, swarm);
+    checkReport(readFile(rig.resultsPath), panel, params, swarm, rig.formats.decimalSeparator());
 }
 
 }  // namespace
@@ -326,13 +267,10 @@ void checkRun(const Input& in, const fs::path& results) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace corvane;
-    static const ReportFolder folder;
     const Input in = decode(data, size);
     if (!limitedPositive(in.maxV) || !limitedPositive(in.maxP) || !std::isfinite(in.inertiaW)) {
         return 0;
     }
-    const fs::path results = folder.path() / "results.txt";
-    checkRun(in, results);
-    fs::remove(results);
+    checkRun(in);
     return 0;
 }

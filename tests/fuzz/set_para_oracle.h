@@ -17,6 +17,7 @@
 
 #include "control/control_panel.h"
 #include "engine/swarm_state.h"
+#include "tests/support/stored_value.h"
 
 namespace corvane::oracle {
 
@@ -79,33 +80,8 @@ inline const Range& rangeOf(Control field) {
     std::abort();
 }
 
-// The parameter as a number, and the text a message shows for it.
-inline double valueOf(const SwarmParams& p, Control field) {
-    switch (field) {
-        case Control::PopSizeText:
-            return p.popSize;
-        case Control::DimensionText:
-            return p.dimension;
-        case Control::InertiaWText:
-            return p.inertiaW;
-        case Control::MaxVText:
-            return p.maxV;
-        case Control::MaxIterText:
-            return p.maxIter;
-        case Control::MaxPText:
-            return p.maxP;
-        case Control::MinErrorText:
-            return p.minError;
-        case Control::GloLocText:
-            return p.gloLoc;
-        default:
-            break;
-    }
-    std::abort();
-}
-
 inline bool holds(const Range& r, const SwarmParams& p) {
-    double v = valueOf(p, r.field);
+    double v = storedValue(p, r.field);
     if (r.judged == Judged::allocatedDimension) {
         v = allocatedDimension(p);
     } else if (r.judged == Judged::evenPart) {
@@ -141,7 +117,7 @@ inline std::string realText(double value, int digits, char separator) {
 }
 
 inline std::string shownValue(const SwarmParams& p, Control field, char separator) {
-    const double value = valueOf(p, field);
+    const double value = storedValue(p, field);
     if (std::isnan(value)) {
         return "not a number";
     }

@@ -13,6 +13,7 @@
 #include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
 #include "tests/hardening/abandoned_run.h"
+#include "tests/support/stored_value.h"
 
 namespace corvane {
 namespace {
@@ -217,30 +218,6 @@ void setSentinels(SwarmParams& p) {
     p.minError = 0.25;
     p.gloLoc = 2;
     p.outFile = "sentinel.txt";
-}
-
-// The stored value of a field's parameter, widened.
-double storedValue(const SwarmParams& p, Control field) {
-    switch (field) {
-        case Control::PopSizeText:
-            return p.popSize;
-        case Control::DimensionText:
-            return p.dimension;
-        case Control::InertiaWText:
-            return p.inertiaW;
-        case Control::MaxVText:
-            return p.maxV;
-        case Control::MaxIterText:
-            return p.maxIter;
-        case Control::MaxPText:
-            return p.maxP;
-        case Control::MinErrorText:
-            return p.minError;
-        case Control::GloLocText:
-            return p.gloLoc;
-        default:
-            return std::numeric_limits<double>::quiet_NaN();
-    }
 }
 
 TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {

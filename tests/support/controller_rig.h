@@ -33,19 +33,29 @@ public:
     char separator = ',';
 };
 
+struct SurfaceDot {
+    float x;
+    float y;
+    Rgb colour;
+    bool operator==(const SurfaceDot&) const = default;
+};
+
 // The plot's size; notes the clears and presents and counts the dots,
 // with those that arrive off it or not finite, which the plot mapping must
-// never let through.
+// never let through. Keeps the dots themselves when asked to.
 class CountingSurface final : public PlotSurface {
 public:
     float innerWidth() const override { return 5000.0F; }
     float innerHeight() const override { return 4600.0F; }
     void setBackground(Rgb colour) override { backgrounds.push_back(colour); }
-    void setPoint(float x, float y, Rgb) override {
+    void setPoint(float x, float y, Rgb colour) override {
         ++dots;
         if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > innerWidth() ||
             y > innerHeight()) {
             ++strayDots;
+        }
+        if (keepDots) {
+            kept.push_back({x, y, colour});
         }
     }
     void present() override { ++presents; }
@@ -54,6 +64,8 @@ public:
     int presents = 0;
     long dots = 0;
     long strayDots = 0;
+    bool keepDots = false;
+    std::vector<SurfaceDot> kept;
 };
 
 struct FlagsSnapshot {
