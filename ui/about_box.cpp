@@ -19,8 +19,8 @@ QString aboutText() {
 }
 
 void showAboutBox(QWidget* parent) {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("About %1").arg(programName()),
-                    aboutText(), QMessageBox::Ok, parent);
+    // Titled like every other box the program shows.
+    QMessageBox box(QMessageBox::Information, programName(), aboutText(), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("AboutBox"));
     box.exec();
     // Without a window manager nothing hands the activation back.

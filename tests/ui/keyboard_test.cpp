@@ -145,6 +145,9 @@ TEST_F(Keyboard, EnterReturnAndSpacePressTheFocusedButton) {
         QTest::qWait(20);
         ASSERT_EQ(closer.seen().size(), 1U);
         EXPECT_EQ(closer.seen().front().objectName, QStringLiteral("AboutBox"));
+        // Every box is titled with the program's name, the About box too.
+        EXPECT_EQ(closer.seen().front().title, QStringLiteral("Corvane"));
+        EXPECT_EQ(closer.seen().front().icon, QMessageBox::Information);
     }
     // Set Para. with no function chosen refuses; Enter reached it.
     testing::ModalCloser closer;
@@ -153,6 +156,7 @@ TEST_F(Keyboard, EnterReturnAndSpacePressTheFocusedButton) {
     QTest::qWait(20);
     ASSERT_EQ(closer.seen().size(), 1U);
     EXPECT_EQ(closer.seen().front().text, QStringLiteral("Please select a function!"));
+    EXPECT_EQ(closer.seen().front().title, QStringLiteral("Corvane"));
 
     tabTo(Item::cmdExit);
     press(Qt::Key_Enter);
