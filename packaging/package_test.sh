@@ -51,6 +51,8 @@ expected=$(
 -rwxr-xr-x ./usr/bin/corvane
 -rw-r--r-- ./usr/share/applications/$app_id.desktop
 -rw-r--r-- ./usr/share/doc/corvane/README.md
+-rw-r--r-- ./usr/share/doc/corvane/changelog.gz
+-rw-r--r-- ./usr/share/man/man1/corvane.1.gz
 -rw-r--r-- ./usr/share/doc/corvane/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/scalable/apps/$app_id.svg
 -rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml
@@ -79,6 +81,39 @@ if grep -q 'not found' <<<"$ldd_out"; then
   grep 'not found' <<<"$ldd_out" >&2
   fail "libraries of the installed program do not resolve"
 fi
+
+# Hardened and stripped as Debian's own packages are.
+readelf --dynamic "$program" | grep -Eq '\(FLAGS\).*BIND_NOW' || fail "installed program lacks BIND_NOW"
+readelf --program-headers "$program" | grep -q GNU_RELRO || fail "installed program lacks RELRO"
+sections=$(readelf --section-headers --wide "$program")
+for section in .comment .symtab .debug_info; do
+  ! grep -q " \\$section " <<<"$sections" || fail "installed program keeps its $section section"
+done
+
+# Both answer on standard output without a display.
+for option in --version --help; do
+  status=0
+  out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" "$option" 2>&1) || status=$?
+  ((status == 0)) || fail "corvane $option exited with $status: $out"
+  case $option in
+    --version) [ "$out" = "Corvane $version" ] || fail "corvane --version printed '$out'" ;;
+    --help) [[ $out == "Usage: corvane "* ]] || fail "corvane --help printed '$out'" ;;
+  esac
+done
+
+# Lintian as Debian's archive runs it, with its information and pedantic
+# tags shown too: any error or warning fails the test, and so does any other
+# tag not tolerated below. Tolerated tags, each with its reason: none today;
+# the package gives lintian nothing to say.
+tolerated_tags=()
+lintian_out=$(lintian --info --pedantic --tag-display-limit 0 "$deb" 2>&1) || true
+problems=$(grep -E '^[EW]: ' <<<"$lintian_out" || true)
+[ -z "$problems" ] || fail "lintian: $problems"
+while read -r tag; do
+  [ -n "$tag" ] || continue
+  [[ " ${tolerated_tags[*]} " == *" $tag "* ]] ||
+    fail "lintian: untolerated $(grep -E "^[A-Z]: [^ ]+ [^ ]*:? ?$tag" <<<"$lintian_out")"
+done < <(grep -E '^[A-Z]: ' <<<"$lintian_out" | awk '{ print $3 }' | sort -u)
 
 # The desktop matches window, entry, icon and metainfo through the id alone.
 desktop=$share/applications/$app_id.desktop
