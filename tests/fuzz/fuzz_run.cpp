@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -224,8 +225,18 @@ std::string exactText(float value) {
     return text;
 }
 
+// Every report is flushed to its device: a memory-backed folder, where
+// there is one, keeps that from setting the pace.
+const std::filesystem::path& reportFolder() {
+    static const ScratchDir dir("corvane-fuzz-run-", std::filesystem::is_directory("/dev/shm")
+                                                         ? "/dev/shm"
+                                                         : std::filesystem::temp_directory_path());
+    return dir.path();
+}
+
 void checkRun(const Input& in) {
     ControllerRig rig;
+    rig.resultsPath = reportFolder() / "results.txt";
     FUZZ_CHECK(rig.surface.innerWidth() == kWidth && rig.surface.innerHeight() == kHeight);
     rig.random = FixedSeedRandom(in.seed);
     rig.surface.keepDots = true;
@@ -238,6 +249,7 @@ void checkRun(const Input& in) {
     panel.fields[Control::MaxPText] = exactText(in.maxP);
     panel.fields[Control::InertiaWText] = exactText(in.inertiaW);
     panel.fields[Control::MinErrorText] = "0";
+    panel.fields[Control::OutFileText] = rig.resultsPath.string();
     rig.params.funType = in.funType;
 
     FUZZ_CHECK(rig.press(Control::cmdStart) && rig.press(Control::cmdSwarm));

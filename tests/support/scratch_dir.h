@@ -10,14 +10,15 @@
 
 namespace corvane {
 
-// A fresh folder under the system's temporary directory, removed with
-// everything in it when the test ends.
+// A fresh folder under the system's temporary directory (or the given
+// one), removed with everything in it when the test ends.
 class ScratchDir {
 public:
-    explicit ScratchDir(std::string_view prefix) {
+    explicit ScratchDir(std::string_view prefix, const std::filesystem::path& base =
+                                                     std::filesystem::temp_directory_path()) {
         std::random_device entropy;
-        path_ = std::filesystem::temp_directory_path() /
-                (std::string(prefix) + std::to_string(entropy()) + std::to_string(entropy()));
+        path_ =
+            base / (std::string(prefix) + std::to_string(entropy()) + std::to_string(entropy()));
         std::filesystem::create_directories(path_);
     }
     ~ScratchDir() {
