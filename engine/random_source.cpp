@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CORVANE_X86_AVX2_PATH 1
@@ -200,7 +201,73 @@ void jumpCopies(Lanes& lanes) {
     }
 }
 
+// The step is linear over GF(2): power j holds the images of the 128 unit
+// states after 2^j steps, so a jump by any count is at most 64
+// matrix-vector products.
+struct PowerTable {
+    State column[64][128];
+};
+
+State applyColumns(const State (&column)[128], const State& s) {
+    State image{};
+    for (int bit = 0; bit < 128; ++bit) {
+        if (((s.word[bit / 32] >> (bit % 32)) & 1U) != 0) {
+            for (int w = 0; w < 4; ++w) {
+                image.word[w] ^= column[bit].word[w];
+            }
+        }
+    }
+    return image;
+}
+
+std::unique_ptr<PowerTable> makePowerTable() {
+    auto table = std::make_unique<PowerTable>();
+    for (int bit = 0; bit < 128; ++bit) {
+        State& s = table->column[0][bit];
+        s.word[bit / 32] = 1U << (bit % 32);
+        advance(s);
+    }
+    for (int j = 1; j < 64; ++j) {
+        for (int bit = 0; bit < 128; ++bit) {
+            table->column[j][bit] = applyColumns(table->column[j - 1], table->column[j - 1][bit]);
+        }
+    }
+    return table;
+}
+
+State jumped(State s, std::uint64_t steps) {
+    static const std::unique_ptr<PowerTable> table = makePowerTable();
+    for (int j = 0; steps != 0; ++j, steps >>= 1U) {
+        if ((steps & 1U) != 0) {
+            s = applyColumns(table->column[j], s);
+        }
+    }
+    return s;
+}
+
+// Copy 0 jumps; each further copy stands one run past the one before.
+void jumpLanes(Lanes& lanes, std::uint64_t steps) {
+    State s{{lanes[0][0], lanes[1][0], lanes[2][0], lanes[3][0]}};
+    s = jumped(s, steps);
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        if (k > 0) {
+            for (std::size_t step = 0; step < kRun; ++step) {
+                advance(s);
+            }
+        }
+        for (int w = 0; w < 4; ++w) {
+            lanes[w][k] = s.word[w];
+        }
+    }
+}
+
 }  // namespace
+
+void RandomSource::discard(std::uint64_t count) {
+    for (std::uint64_t k = 0; k < count; ++k) {
+        uniform();
+    }
+}
 
 void RandomSource::fill(std::span<float> out) {
     for (float& r : out) {
@@ -268,6 +335,22 @@ std::span<const float> Xoshiro128Plus::take(std::span<float> scratch) {
     // The buffer ends inside the block.
     fill(scratch);
     return scratch;
+}
+
+void Xoshiro128Plus::discard(std::uint64_t count) {
+    const std::size_t pending = kBuffered - next_;
+    if (count <= pending) {
+        next_ += count;
+        return;
+    }
+    jumpLanes(lanes_, count - pending);
+    next_ = kBuffered;
+}
+
+std::unique_ptr<RandomSource> Xoshiro128Plus::ahead(std::uint64_t offset) const {
+    auto source = std::make_unique<Xoshiro128Plus>(*this);
+    source->discard(offset);
+    return source;
 }
 
 void Xoshiro128Plus::refill() {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 
 namespace corvane {
@@ -28,6 +29,14 @@ public:
     // scratch. The span is good until the next draw. Lets the hot loop take
     // a block of draws without copying them.
     virtual std::span<const float> take(std::span<float> scratch);
+
+    // Skips the next count draws, as that many uniform() calls would.
+    virtual void discard(std::uint64_t count);
+
+    // A source that hands out this one's draws from offset on, while this
+    // one stays where it is; lets a worker start the shared sequence at the
+    // draws of its own particles. Safe to call from several threads at once.
+    virtual std::unique_ptr<RandomSource> ahead(std::uint64_t offset) const = 0;
 };
 
 // xoshiro128+ (Blackman and Vigna); the top 24 bits of each output give a
@@ -50,6 +59,9 @@ public:
     }
     void fill(std::span<float> out) override;
     std::span<const float> take(std::span<float> scratch) override;
+    // Jumps, in time independent of count.
+    void discard(std::uint64_t count) override;
+    std::unique_ptr<RandomSource> ahead(std::uint64_t offset) const override;
 
     static constexpr std::size_t kLanes = 8;
     static constexpr std::size_t kRun = 512;
@@ -58,7 +70,8 @@ public:
 private:
     void refill();
 
-    // Word w of copy k is lanes_[w][k].
+    // Word w of copy k is lanes_[w][k]. Copy k stands k runs past the
+    // first draw of the next buffer.
     std::uint32_t lanes_[4][kLanes]{};
     // The draws in sequence order.
     float buffer_[kBuffered]{};

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -69,6 +70,39 @@ TEST(Xoshiro128Plus, MatchesThePlainSequenceAcrossBufferEnds) {
     constexpr long long kDraws = 300000;
     for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{12345}}) {
         EXPECT_GE(testing::matchingDraws(seed, kDraws), kDraws) << "seed " << seed;
+    }
+}
+
+// A jump lands where stepping would: inside the buffer, at and across its
+// end, and far beyond; ahead() leaves its origin where it was.
+TEST(Xoshiro128Plus, DiscardAndAheadLandWhereSteppingWould) {
+    struct Row {
+        std::size_t drawnFirst;
+        std::uint64_t skipped;
+    };
+    const Row rows[] = {
+        {0, 0},    {0, 1},       {0, 4095},   {0, 4096},        {0, 4097},     {5, 4091},
+        {5, 4092}, {4000, 5000}, {3, 123457}, {4096, 8192 * 3}, {17, 5000011},
+    };
+    for (const Row& row : rows) {
+        Xoshiro128Plus origin(2026);
+        testing::PlainXoshiro stepping(2026);
+        for (std::size_t k = 0; k < row.drawnFirst; ++k) {
+            ASSERT_EQ(origin.uniform(), stepping.uniform());
+        }
+        Xoshiro128Plus jumping = origin;
+        const std::unique_ptr<RandomSource> ahead = origin.ahead(row.skipped);
+        jumping.discard(row.skipped);
+        testing::PlainXoshiro unmoved = stepping;
+        EXPECT_EQ(origin.uniform(), unmoved.uniform()) << "ahead() moved its origin";
+        stepping.discard(row.skipped);
+        for (int k = 0; k < 5000; ++k) {
+            const float expected = stepping.uniform();
+            ASSERT_EQ(jumping.uniform(), expected)
+                << "after " << row.drawnFirst << " + " << row.skipped << ", draw " << k;
+            ASSERT_EQ(ahead->uniform(), expected)
+                << "ahead " << row.drawnFirst << " + " << row.skipped << ", draw " << k;
+        }
     }
 }
 

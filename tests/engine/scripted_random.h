@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,13 @@ public:
             return 0.0F;
         }
         return script_[draws++];
+    }
+
+    // A copy that goes on from offset draws further; its counts are its own.
+    std::unique_ptr<RandomSource> ahead(std::uint64_t offset) const override {
+        auto copy = std::make_unique<ScriptedRandom>(*this);
+        copy->discard(offset);
+        return copy;
     }
 
     std::size_t remaining() const { return draws < script_.size() ? script_.size() - draws : 0; }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -97,6 +98,13 @@ public:
         s_[2] ^= t;
         s_[3] = (s_[3] << 11U) | (s_[3] >> 21U);
         return static_cast<float>(result >> 8U) * 0x1p-24F;
+    }
+
+    // Steps the copy one output at a time.
+    std::unique_ptr<RandomSource> ahead(std::uint64_t offset) const override {
+        auto copy = std::make_unique<PlainXoshiro>(*this);
+        copy->discard(offset);
+        return copy;
     }
 
 private:
