@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "tests/engine/swarm_digest.h"
 
@@ -19,16 +21,37 @@ int main() {
                     static_cast<unsigned long long>(seed),
                     matched >= kDraws ? "matches the plain sequence" : "DIFFERS", matched);
     }
+    std::vector<std::uint64_t> digests;
     for (const BenchmarkFunction& function : kBenchmarkFunctions) {
         for (const DigestCase& c : kDigestCases) {
             FixedSeedRandom scatter(kScatterSeed);
             FixedSeedRandom generations(kGenerationSeed);
-            const std::uint64_t digest = runDigest(function.code, c, scatter, generations);
+            digests.push_back(runDigest(function.code, c, scatter, generations));
             std::printf("%-24s P=%-4d D=%-3d gloLoc=%-3d gens=%-5d %016llx\n",
                         std::string(function.listEntry).c_str(), c.workload.popSize,
                         c.workload.dimension, c.gloLoc, c.generations,
-                        static_cast<unsigned long long>(digest));
+                        static_cast<unsigned long long>(digests.back()));
         }
+    }
+    // The same runs split into parts on each thread count.
+    for (const int threads : kDigestThreads) {
+        std::size_t same = 0;
+        std::size_t k = 0;
+        for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+            for (const DigestCase& c : kDigestCases) {
+                FixedSeedRandom scatter(kScatterSeed);
+                FixedSeedRandom generations(kGenerationSeed);
+                same +=
+                    runDigest(function.code, c, scatter, generations, {threads, 0}) == digests[k++]
+                        ? 1
+                        : 0;
+            }
+        }
+        const std::string count =
+            threads > 0 ? std::to_string(threads)
+                        : std::to_string(std::thread::hardware_concurrency()) + " (all)";
+        std::printf("threads %-8s %zu of %zu digests as above%s\n", count.c_str(), same,
+                    digests.size(), same == digests.size() ? "" : ": DIFFERS");
     }
     return 0;
 }

@@ -1,10 +1,15 @@
 #include "engine/generation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
+#include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 
@@ -75,42 +80,138 @@ void splitDraws(const float* draws, std::size_t count, BlockDraws& out) {
     }
 }
 
-void moveParticle(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
-                  float w, int i) {
-    const int lBest = neighbourhoodBestOf(params, swarm, i);
-    swarm.lBest = static_cast<std::int16_t>(lBest);
+// The leader of some particles: the lowest personal best among those that
+// may lead, the earliest of equals; index 0 while there is none. A NaN
+// never leads, but a NaN holder keeps the lead, as it would one by one.
+struct Leader {
+    double value = 0.0;
+    int index = 0;
+};
 
-    const Dot before = dotOf(swarm, i);
-    const auto dimension = static_cast<std::size_t>(swarm.dimension());
-    const std::span<float> vel{swarm.velRow(i), dimension};
-    const std::span<float> pos{swarm.posRow(i), dimension};
-    const std::span<const float> pBest{swarm.pBestRow(i), dimension};
-    const std::span<const float> nbrBest{swarm.pBestRow(lBest), dimension};
-    float scratch[3 * kBlockCoordinates];
-    for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
-        const std::size_t count = std::min(kBlockCoordinates, dimension - first);
-        const std::span<const float> draws = random.take({scratch, 3 * count});
-        const std::span<float> blockVel = vel.subspan(first, count);
-        updateVelocity(blockVel, pos.subspan(first, count), pBest.subspan(first, count),
-                       nbrBest.subspan(first, count), draws, w, params.maxV);
-        move(pos.subspan(first, count), blockVel);
+void offer(Leader& leader, const Leader& candidate) {
+    if (candidate.index == 0) {
+        return;
     }
-
-    plot.erase(before.x, before.y);
-    const Dot after = dotOf(swarm, i);
-    plot.particle(after.x, after.y);
-    if (params.gloLoc > 0) {
-        // Where that particle is now, moved already or not yet.
-        const Dot best = dotOf(swarm, lBest);
-        plot.neighbourhoodBest(best.x, best.y);
+    if (leader.index == 0 ? !std::isnan(candidate.value) : candidate.value < leader.value) {
+        leader = candidate;
     }
 }
 
-CORVANE_VECTOR_CLONES void moveSwarm(const SwarmParams& params, Swarm& swarm, RandomSource& random,
-                                     DotPlotter& plot, float w) {
-    for (int i = 1; i <= swarm.popSize(); ++i) {
-        moveParticle(params, swarm, random, plot, w, i);
+// Scores the range and keeps its personal bests (see scoreAndTrackBests);
+// returns the range's candidate for the lead.
+Leader scoreRange(const SwarmParams& params, Swarm& swarm, int nIter, ParticleRange range) {
+    Leader best;
+    for (int i = range.first; i <= range.last; ++i) {
+        evaluate(params, swarm, i);
+        if (nIter == 1) {
+            swarm.pBestVal(i) = swarm.fitness(i);
+            if (i == 1) {
+                best = {swarm.pBestVal(i), i};
+            } else {
+                offer(best, {swarm.pBestVal(i), i});
+            }
+        } else if (swarm.fitness(i) < swarm.pBestVal(i)) {
+            adoptAsPersonalBest(swarm, i);
+            offer(best, {swarm.pBestVal(i), i});
+        }
     }
+    return best;
+}
+
+// The lead after the candidates of consecutive ranges, in particle order.
+// In generation 1 particle 1 leads first, whatever its score; afterwards
+// the holder keeps the lead at its best before this generation unless a
+// candidate beats it.
+int leaderAfter(std::span<const Leader> candidates, int nIter, Leader holder) {
+    Leader leader = nIter == 1 ? candidates.front() : holder;
+    for (std::size_t k = nIter == 1 ? 1 : 0; k < candidates.size(); ++k) {
+        offer(leader, candidates[k]);
+    }
+    return leader.index;
+}
+
+// What the plot needs of a particle once it has moved.
+struct MovedParticle {
+    Dot before;
+    int lBest;
+};
+
+// Moves particles range.first..range.last with the draws of random, which
+// stands at the first draw of range.first; moved[k] is particle
+// range.first + k.
+CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
+                                     float w, ParticleRange range, MovedParticle* moved) {
+    const auto dimension = static_cast<std::size_t>(swarm.dimension());
+    float scratch[3 * kBlockCoordinates];
+    for (int i = range.first; i <= range.last; ++i) {
+        const int lBest = neighbourhoodBestOf(params, swarm, i);
+        moved[i - range.first] = {dotOf(swarm, i), lBest};
+        const std::span<float> vel{swarm.velRow(i), dimension};
+        const std::span<float> pos{swarm.posRow(i), dimension};
+        const std::span<const float> pBest{swarm.pBestRow(i), dimension};
+        const std::span<const float> nbrBest{swarm.pBestRow(lBest), dimension};
+        for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
+            const std::size_t count = std::min(kBlockCoordinates, dimension - first);
+            const std::span<const float> draws = random.take({scratch, 3 * count});
+            const std::span<float> blockVel = vel.subspan(first, count);
+            updateVelocity(blockVel, pos.subspan(first, count), pBest.subspan(first, count),
+                           nbrBest.subspan(first, count), draws, w, params.maxV);
+            move(pos.subspan(first, count), blockVel);
+        }
+    }
+}
+
+// The dots of the moved range, as moving one particle after another would
+// have drawn them: the neighbourhood best where it stood when its
+// neighbour moved, so not yet moved if it comes later in the range.
+void plotRange(const SwarmParams& params, const Swarm& swarm, DotPlotter& plot, ParticleRange range,
+               const MovedParticle* moved) {
+    for (int i = range.first; i <= range.last; ++i) {
+        const MovedParticle& particle = moved[i - range.first];
+        plot.erase(particle.before.x, particle.before.y);
+        const Dot after = dotOf(swarm, i);
+        plot.particle(after.x, after.y);
+        if (params.gloLoc > 0) {
+            const int lBest = particle.lBest;
+            const Dot best = lBest > i && lBest <= range.last ? moved[lBest - range.first].before
+                                                              : dotOf(swarm, lBest);
+            plot.neighbourhoodBest(best.x, best.y);
+        }
+    }
+}
+
+std::uint64_t drawsBefore(int i, int dimension, int perCoordinate) {
+    return static_cast<std::uint64_t>(i - 1) * static_cast<std::uint64_t>(dimension) *
+           static_cast<std::uint64_t>(perCoordinate);
+}
+
+// Small swarms move a few particles at a time on this thread, drawing as
+// they go; large ones in parts on every thread, each part starting the
+// sequence at its first particle's draws, and draw afterwards.
+void moveSwarm(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
+               float w, const Parallelism& parallelism) {
+    const int popSize = swarm.popSize();
+    const int dimension = swarm.dimension();
+    const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * dimension);
+    if (parts == 0) {
+        constexpr int kParticlesAtOnce = 256;
+        MovedParticle moved[kParticlesAtOnce];
+        for (int first = 1; first <= popSize; first += kParticlesAtOnce) {
+            const ParticleRange range{first, std::min(popSize, first + kParticlesAtOnce - 1)};
+            moveRange(params, swarm, random, w, range, moved);
+            plotRange(params, swarm, plot, range, moved);
+        }
+        return;
+    }
+    std::vector<MovedParticle> moved(static_cast<std::size_t>(popSize));
+    forEachPart(parallelism, parts, [&](int part) {
+        const ParticleRange range = partOf(popSize, parts, part);
+        const std::unique_ptr<RandomSource> source =
+            random.ahead(drawsBefore(range.first, dimension, 3));
+        moveRange(params, swarm, *source, w, range, moved.data() + (range.first - 1));
+    });
+    random.discard(drawsBefore(popSize + 1, dimension, 3));
+    plotRange(params, swarm, plot, {1, popSize}, moved.data());
 }
 
 }  // namespace
@@ -122,24 +223,27 @@ float scheduledWeight(const SwarmParams& params, int nIter) {
                               0.4);
 }
 
-void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter) {
-    for (int i = 1; i <= swarm.popSize(); ++i) {
-        evaluate(params, swarm, i);
-        if (nIter == 1) {
-            swarm.pBestVal(i) = swarm.fitness(i);
-            if (i == 1 || swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
-                swarm.gBest = static_cast<std::int16_t>(i);
-            }
-        } else if (swarm.fitness(i) < swarm.pBestVal(i)) {
-            adoptAsPersonalBest(swarm, i);
-            if (swarm.pBestVal(i) < swarm.pBestVal(swarm.gBest)) {
-                swarm.gBest = static_cast<std::int16_t>(i);
-            }
-        }
+void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter,
+                        const Parallelism& parallelism) {
+    const int popSize = swarm.popSize();
+    const Leader holder = nIter == 1 || swarm.gBest < 1 || swarm.gBest > popSize
+                              ? Leader{}
+                              : Leader{swarm.pBestVal(swarm.gBest), swarm.gBest};
+    const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * swarm.dimension());
+    if (parts == 0) {
+        const Leader candidate = scoreRange(params, swarm, nIter, {1, popSize});
+        swarm.gBest = static_cast<std::int16_t>(leaderAfter({&candidate, 1}, nIter, holder));
+        return;
     }
+    std::vector<Leader> candidates(static_cast<std::size_t>(parts));
+    forEachPart(parallelism, parts, [&](int part) {
+        candidates[static_cast<std::size_t>(part)] =
+            scoreRange(params, swarm, nIter, partOf(popSize, parts, part));
+    });
+    swarm.gBest = static_cast<std::int16_t>(leaderAfter(candidates, nIter, holder));
 }
 
-int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
+int neighbourhoodBestOf(const SwarmParams& params, const Swarm& swarm, int i) {
     // A negative gloLoc cannot pass the range check; treating it as global
     // keeps lBest a real particle all the same.
     if (params.gloLoc <= 0) {
@@ -149,12 +253,18 @@ int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i) {
     int best = 0;
     for (int k = 0; k <= size; ++k) {
         const int member = ringMember(i, k - size / 2, swarm.popSize());
-        swarm.nbrRing(k) = static_cast<std::int16_t>(member);
         if (k == 0 || swarm.pBestVal(member) < swarm.pBestVal(best)) {
             best = member;
         }
     }
     return best;
+}
+
+void recordRing(Swarm& swarm, int i) {
+    const int size = swarm.nbrSize;
+    for (int k = 0; k <= size; ++k) {
+        swarm.nbrRing(k) = static_cast<std::int16_t>(ringMember(i, k - size / 2, swarm.popSize()));
+    }
 }
 
 void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<const float> pBest,
@@ -184,14 +294,20 @@ void move(std::span<float> pos, std::span<const float> vel) {
 }
 
 GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& random,
-                       DotPlotter& plot, int nIter) {
-    if (swarm.popSize() < 1) {
+                       DotPlotter& plot, int nIter, const Parallelism& parallelism) {
+    const int popSize = swarm.popSize();
+    if (popSize < 1) {
         return {true, swarm.gBest, 0.0};
     }
     const float w = scheduledWeight(params, nIter);
-    scoreAndTrackBests(params, swarm, nIter);
+    scoreAndTrackBests(params, swarm, nIter, parallelism);
 
-    moveSwarm(params, swarm, random, plot, w);
+    moveSwarm(params, swarm, random, plot, w, parallelism);
+    // What the last particle's move leaves behind.
+    swarm.lBest = static_cast<std::int16_t>(neighbourhoodBestOf(params, swarm, popSize));
+    if (params.gloLoc > 0) {
+        recordRing(swarm, popSize);
+    }
 
     const Dot best = dotOf(swarm, swarm.gBest);
     plot.globalBest(best.x, best.y);

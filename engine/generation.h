@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <span>
 
+#include "engine/parallelism.h"
+
 namespace corvane {
 
 class DotPlotter;
@@ -19,8 +21,10 @@ struct GenerationSummary {
 // Advances the swarm by one generation: scoring and bests, neighbourhood
 // best, velocity update with its limit, the move and its dots, and the
 // termination test. nIter is 1 for the first generation of a run.
+// The work is shared among threads as parallelism says, with the same
+// result bits, dots and dot order for any setting.
 GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& random,
-                       DotPlotter& plot, int nIter);
+                       DotPlotter& plot, int nIter, const Parallelism& parallelism = {});
 
 // The steps oneg is made of, public so each can be checked on its own.
 
@@ -34,13 +38,17 @@ float scheduledWeight(const SwarmParams& params, int nIter);
 // positions stay where initialisation put them. Afterwards a particle
 // that scores strictly below its own best moves its best there, and only
 // such a particle can take gBest, by beating the holder strictly.
-void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter);
+void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter,
+                        const Parallelism& parallelism = {});
 
 // The neighbourhood best of particle i. In local mode (gloLoc > 0) it is the
 // lowest pBestVal on the ring of nbrSize/2 particles either side of i, first
-// of equals in ring order, and the ring is left in nbrRing(0..nbrSize);
-// otherwise it is gBest.
-int neighbourhoodBestOf(const SwarmParams& params, Swarm& swarm, int i);
+// of equals in ring order; otherwise it is gBest.
+int neighbourhoodBestOf(const SwarmParams& params, const Swarm& swarm, int i);
+
+// Writes particle i's ring, from nbrSize/2 below it to nbrSize/2 above,
+// into nbrRing(0..nbrSize); a generation leaves the last particle's there.
+void recordRing(Swarm& swarm, int i);
 
 // For each coordinate d, with the draws r1, r2, r3 at draws[3d..3d+2]:
 //

@@ -72,5 +72,23 @@ TEST(EngineDigest, FixedSeedRunsMatchThePlainSequenceAndThePinnedDigests) {
     }
 }
 
+// Split into parts on any number of threads, every run keeps its digest.
+TEST(EngineDigest, EveryThreadCountGivesThePinnedDigests) {
+    for (const int threads : testing::kDigestThreads) {
+        const Parallelism parallelism{threads, 0};
+        for (std::size_t f = 0; f < kBenchmarkFunctions.size(); ++f) {
+            const BenchmarkFunction& function = kBenchmarkFunctions[f];
+            for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
+                FixedSeedRandom scatter(testing::kScatterSeed);
+                FixedSeedRandom generations(testing::kGenerationSeed);
+                EXPECT_EQ(testing::runDigest(function.code, kDigestCases[c], scatter, generations,
+                                             parallelism),
+                          kExpected[f][c])
+                    << caseName(function, kDigestCases[c]) << ", threads " << threads;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace corvane

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/benchmarks.h"
@@ -72,6 +74,20 @@ void expectRow(const float* actual, float x, float y, const char* what, int i) {
     EXPECT_FLOAT_EQ(actual[1], y) << what << " of particle " << i;
 }
 
+// Every generation test runs on the calling thread as small swarms do, and
+// split into parts on one and on several threads as large swarms are.
+class Oneg : public ::testing::TestWithParam<Parallelism> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, Oneg,
+                         ::testing::Values(Parallelism{1, std::numeric_limits<std::int64_t>::max()},
+                                           Parallelism{1, 0}, Parallelism{2, 0}, Parallelism{3, 0},
+                                           Parallelism{8, 0}),
+                         [](const ::testing::TestParamInfo<Parallelism>& info) {
+                             return info.param.serialBelow > 0
+                                        ? std::string("Serial")
+                                        : "Parts" + std::to_string(info.param.threads);
+                         });
+
 TEST(ScheduledWeight, FallsLinearlyFromEnteredWeightTo04) {
     struct Row {
         int maxIter;
@@ -97,7 +113,7 @@ TEST(ScheduledWeight, FallsLinearlyFromEnteredWeightTo04) {
 // every neighbourhood term pulls towards its position (1, 1). Each
 // coordinate draws r1 = 0.9 (unused), r2 = 0.5, r3 = 0.25; the weight is
 // (5 - 1)(0.9 - 0.4)/5 + 0.4 = 0.8.
-TEST(Oneg, GlobalTopologyHandComputed) {
+TEST_P(Oneg, GlobalTopologyHandComputed) {
     const SwarmParams p = params(3, 0);
     Swarm swarm = swarmOf(p, {
                                  {{3, 4}, {1, -1}, {3, 4}, 0},
@@ -107,7 +123,7 @@ TEST(Oneg, GlobalTopologyHandComputed) {
     ScriptedRandom random = oneGeneration({0.9F, 0.5F, 0.25F}, 3);
     RecordingPlotter plot;
 
-    const GenerationSummary summary = oneg(p, swarm, random, plot, 1);
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 1, GetParam());
 
     // Particle 1: 0 + 0.8 * 1 + 0.5 * (1 - 3) = -0.2 and 0 - 0.8 + 0.5 * (1 - 4) = -2.3.
     expectRow(swarm.velRow(1), -0.2F, -2.3F, "velocity", 1);
@@ -128,7 +144,7 @@ TEST(Oneg, GlobalTopologyHandComputed) {
 // Generation 2, ring of 2 around each particle; nobody improves on its
 // preset best, so the ring bests come from pBestVal 0.5, 0.1, 0.3, 0.2.
 // Weight (5 - 2)(0.9 - 0.4)/5 + 0.4 = 0.7.
-TEST(Oneg, LocalTopologyHandComputed) {
+TEST_P(Oneg, LocalTopologyHandComputed) {
     const SwarmParams p = params(4, 2);
     Swarm swarm = swarmOf(p, {
                                  {{2, -1}, {1, 1}, {0, 0}, 0.5},
@@ -140,7 +156,7 @@ TEST(Oneg, LocalTopologyHandComputed) {
     ScriptedRandom random = oneGeneration({0.9F, 0.5F, 0.25F}, 4);
     RecordingPlotter plot;
 
-    const GenerationSummary summary = oneg(p, swarm, random, plot, 2);
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 2, GetParam());
 
     // Particle 1's ring is 4, 1, 2 and its best is 2, at pBest (1, 1):
     // 2 * 0.5 * (0 - 2) + 0.7 * 1 + 0.5 * (1 - 2) = -1.8
@@ -173,7 +189,7 @@ TEST(Oneg, LocalTopologyHandComputed) {
 // coordinate d of a particle at rest at the origin, with its best at 1 in
 // every coordinate, takes r2 = d/1024 and r3 = d/4096 and moves by
 // 2 r2 + 2 r3 = 5d/2048, exactly.
-TEST(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
+TEST_P(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
     constexpr int kCoordinates = 600;
     SwarmParams p = params(1, 0);
     p.dimension = kCoordinates;
@@ -189,7 +205,7 @@ TEST(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
     swarm.gBest = 1;
     ScriptedRandom random(script);
     RecordingPlotter plot;
-    oneg(p, swarm, random, plot, 2);
+    oneg(p, swarm, random, plot, 2, GetParam());
 
     EXPECT_EQ(random.remaining(), 0U);
     for (int d = 1; d <= kCoordinates; ++d) {
@@ -202,7 +218,7 @@ TEST(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
 // Particle 2 scores 5 against particle 1's 25 and leads, so particle 1's
 // neighbourhood-best dot shows particle 2 before its move and the global
 // best dot after it.
-TEST(Oneg, DrawsEraseParticleAndBestsInOrder) {
+TEST_P(Oneg, DrawsEraseParticleAndBestsInOrder) {
     struct Row {
         const char* what;
         int gloLoc;
@@ -219,7 +235,7 @@ TEST(Oneg, DrawsEraseParticleAndBestsInOrder) {
         // No pull: each particle drifts by w * vel.
         ScriptedRandom random = oneGeneration({0.0F}, 2);
         RecordingPlotter plot;
-        oneg(p, swarm, random, plot, 1);
+        oneg(p, swarm, random, plot, 1, GetParam());
 
         const float w = scheduledWeight(p, 1);
         std::vector<Dot> expected{{DotKind::erase, 3, 4}, {DotKind::particle, 3 - w, 4}};
@@ -260,6 +276,7 @@ TEST(NeighbourhoodBest, RingWrapsAroundBothEnds) {
         // Equal bests: the first of the ring wins.
         EXPECT_EQ(neighbourhoodBestOf(p, swarm, row.i), row.ring.front())
             << "gloLoc " << row.gloLoc << ", particle " << row.i;
+        recordRing(swarm, row.i);
         for (std::size_t k = 0; k < row.ring.size(); ++k) {
             EXPECT_EQ(swarm.nbrRing(static_cast<int>(k)), row.ring[k])
                 << "gloLoc " << row.gloLoc << ", particle " << row.i << ", entry " << k;
@@ -284,7 +301,7 @@ TEST(NeighbourhoodBest, StrictlyLowestOnTheRingWins) {
     EXPECT_EQ(neighbourhoodBestOf(params(40, 0), swarm, 1), 17);
 }
 
-TEST(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
+TEST_P(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
     const SwarmParams p = params(3, 1);
     Swarm swarm = swarmOf(p, {
                                  {{1, 1}, {1, 0}, {1, 1}, 0},
@@ -293,7 +310,7 @@ TEST(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
                              });
     ScriptedRandom random = oneGeneration({0.3F, 0.6F, 0.9F}, 3);
     RecordingPlotter plot;
-    oneg(p, swarm, random, plot, 1);
+    oneg(p, swarm, random, plot, 1, GetParam());
     ASSERT_EQ(plot.dots.size(), 3U * 3U + 1U);
     for (int i = 0; i < 3; ++i) {
         const Dot& moved = plot.dots[3 * static_cast<std::size_t>(i) + 1];
@@ -306,7 +323,7 @@ TEST(Oneg, GloLocOneMakesEachParticleItsOwnBest) {
 }
 
 // The lowest first score leads after generation 1, the earliest of equals.
-TEST(Oneg, FirstGenerationBestIsLowestFitness) {
+TEST_P(Oneg, FirstGenerationBestIsLowestFitness) {
     const SwarmParams p = params(5, 0);
     Swarm swarm = swarmOf(p, {
                                  {{2, 1}, {0, 0}, {2, 1}, 0},
@@ -318,7 +335,7 @@ TEST(Oneg, FirstGenerationBestIsLowestFitness) {
     swarm.gBest = 5;  // left from an earlier run
     ScriptedRandom random = oneGeneration({0.5F}, 5);
     RecordingPlotter plot;
-    const GenerationSummary summary = oneg(p, swarm, random, plot, 1);
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 1, GetParam());
     EXPECT_EQ(summary.bestIndex, 4);
     EXPECT_EQ(summary.bestValue, 1.0);
     const double firstScores[] = {5, 2, 2, 1, 1};
@@ -327,9 +344,49 @@ TEST(Oneg, FirstGenerationBestIsLowestFitness) {
     }
 }
 
+// Sphere scores x^2 for particles at (x, 0), NaN at NaN. The lead goes to
+// the earliest of equals however the particles are split into parts, a NaN
+// score never takes it, and a first particle scoring NaN keeps it, as one
+// particle after another would decide.
+TEST_P(Oneg, LeaderIsTheEarliestOfEqualsInAnySplit) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Row {
+        const char* what;
+        int nIter;
+        std::vector<float> x;
+        std::vector<double> bestsBefore;
+        int holder;
+        int leader;
+    };
+    const Row rows[] = {
+        {"first generation", 1, {2, kNaN, 1, kNaN, 1, -1, 1.5F}, {0, 0, 0, 0, 0, 0, 0}, 7, 3},
+        {"first scores NaN", 1, {kNaN, 1, 0.5F, 0.5F, 1, 1, 1}, {0, 0, 0, 0, 0, 0, 0}, 4, 1},
+        // A NaN at the start of a part (of two, then of three) still loses.
+        {"NaN opens a half", 1, {2, 2, 2, kNaN, 0.5F, 2, 2}, {0, 0, 0, 0, 0, 0, 0}, 1, 5},
+        {"NaN opens a third", 1, {2, 2, kNaN, 0.5F, 2, 2, 2}, {0, 0, 0, 0, 0, 0, 0}, 1, 4},
+        // 3 and 5 both improve to 0.25: 3 beats 5's old best and 5 only ties.
+        {"holder improves", 2, {3, 3, 0.5F, 3, 0.5F, 3, 3}, {9, 9, 9, 9, 4, 9, 9}, 5, 3},
+        {"ties among improvers", 2, {3, 3, 3, 0.5F, 3, -0.5F, 3}, {1, 9, 9, 9, 9, 9, 9}, 1, 4},
+        {"no improver beats the holder", 2, {3, 1, 3, 3, 3, 3, 1}, {0.5, 9, 9, 9, 9, 9, 9}, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SwarmParams p = params(static_cast<int>(row.x.size()), 0);
+        std::vector<Particle> particles;
+        for (std::size_t k = 0; k < row.x.size(); ++k) {
+            particles.push_back({{row.x[k], 0}, {0, 0}, {row.x[k], 0}, row.bestsBefore[k]});
+        }
+        Swarm swarm = swarmOf(p, particles);
+        swarm.gBest = static_cast<std::int16_t>(row.holder);
+        ScriptedRandom random = oneGeneration({0.5F}, swarm.popSize());
+        RecordingPlotter plot;
+        const GenerationSummary summary = oneg(p, swarm, random, plot, row.nIter, GetParam());
+        EXPECT_EQ(summary.bestIndex, row.leader) << row.what;
+    }
+}
+
 // From generation 2 only a particle that strictly improves on its own best
 // can lead, and only by beating the leader's best.
-TEST(Oneg, LaterGenerationsOnlyImproversTakeTheLead) {
+TEST_P(Oneg, LaterGenerationsOnlyImproversTakeTheLead) {
     const SwarmParams p = params(5, 0);
     Swarm swarm = swarmOf(p, {
                                  {{2, 0}, {0, 0}, {9, 9}, 1.0},        // scores 4: keeps (9, 9)
@@ -341,7 +398,7 @@ TEST(Oneg, LaterGenerationsOnlyImproversTakeTheLead) {
     swarm.gBest = 1;
     ScriptedRandom random = oneGeneration({0.5F}, 5);
     RecordingPlotter plot;
-    const GenerationSummary summary = oneg(p, swarm, random, plot, 2);
+    const GenerationSummary summary = oneg(p, swarm, random, plot, 2, GetParam());
 
     EXPECT_EQ(summary.bestIndex, 2);
     EXPECT_EQ(summary.bestValue, 0.5);
@@ -392,7 +449,7 @@ TEST(UpdateVelocity, WeighsEachPullByItsOwnDraw) {
 // The move uses the limited velocity. With w = 0.5 and the particle at its
 // own best, 24 halves to 12 and is cut to 10; -20 halves to exactly -10 and
 // stays.
-TEST(Oneg, MovesByTheLimitedVelocity) {
+TEST_P(Oneg, MovesByTheLimitedVelocity) {
     SwarmParams p = params(1, 0, 3);
     p.inertiaW = 0.7F;
     ASSERT_EQ(scheduledWeight(p, 2), 0.5F);
@@ -400,14 +457,14 @@ TEST(Oneg, MovesByTheLimitedVelocity) {
     swarm.gBest = 1;
     ScriptedRandom random = oneGeneration({0.9F, 0.5F, 0.25F}, 1);
     RecordingPlotter plot;
-    oneg(p, swarm, random, plot, 2);
+    oneg(p, swarm, random, plot, 2, GetParam());
     EXPECT_EQ(swarm.vel(1, 1), 10.0F);
     EXPECT_EQ(swarm.vel(1, 2), -10.0F);
     EXPECT_EQ(swarm.pos(1, 1), 10.0F);
     EXPECT_EQ(swarm.pos(1, 2), -10.0F);
 }
 
-TEST(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
+TEST_P(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
     struct Row {
         int maxIter;
         int nIter;
@@ -428,7 +485,7 @@ TEST(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
         swarm.gBest = 1;
         ScriptedRandom random = oneGeneration({0.5F}, 1);
         RecordingPlotter plot;
-        const GenerationSummary summary = oneg(p, swarm, random, plot, row.nIter);
+        const GenerationSummary summary = oneg(p, swarm, random, plot, row.nIter, GetParam());
         EXPECT_EQ(summary.terminated, row.terminated)
             << "maxIter " << row.maxIter << ", generation " << row.nIter << ", best " << row.best
             << ", minError " << row.minError;
@@ -437,12 +494,12 @@ TEST(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
 }
 
 std::vector<GenerationSummary> run(SwarmParams p, Swarm& swarm, RandomSource& random,
-                                   int generations) {
+                                   int generations, const Parallelism& parallelism) {
     RecordingPlotter plot;
     initialise(p, swarm, random);
     std::vector<GenerationSummary> summaries;
     for (int nIter = 1; nIter <= generations; ++nIter) {
-        summaries.push_back(oneg(p, swarm, random, plot, nIter));
+        summaries.push_back(oneg(p, swarm, random, plot, nIter, parallelism));
         if (summaries.back().terminated) {
             break;
         }
@@ -467,7 +524,7 @@ void expectSameState(const Swarm& a, const Swarm& b) {
     }
 }
 
-TEST(Oneg, SameSeedGivesSameGenerations) {
+TEST_P(Oneg, SameSeedGivesSameGenerations) {
     SwarmParams p = params(20, 2, 50);
     p.dimension = 5;
     p.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
@@ -477,9 +534,9 @@ TEST(Oneg, SameSeedGivesSameGenerations) {
     Swarm a;
     Swarm b;
     Swarm c;
-    const auto summariesA = run(p, a, first, 50);
-    const auto summariesB = run(p, b, second, 50);
-    run(p, c, other, 50);
+    const auto summariesA = run(p, a, first, 50, GetParam());
+    const auto summariesB = run(p, b, second, 50, GetParam());
+    run(p, c, other, 50, GetParam());
     ASSERT_EQ(summariesA.size(), summariesB.size());
     for (std::size_t g = 0; g < summariesA.size(); ++g) {
         EXPECT_EQ(summariesA[g].bestIndex, summariesB[g].bestIndex) << "generation " << g + 1;
@@ -492,12 +549,12 @@ TEST(Oneg, SameSeedGivesSameGenerations) {
 
 // With default parameters, both topologies bring the sphere below the error
 // threshold well before the generation limit.
-TEST(Oneg, SphereRunReachesMinError) {
+TEST_P(Oneg, SphereRunReachesMinError) {
     for (int gloLoc : {0, 2}) {
         SwarmParams p = params(40, gloLoc, 2000);
         FixedSeedRandom random(7);
         Swarm swarm;
-        const auto summaries = run(p, swarm, random, 2000);
+        const auto summaries = run(p, swarm, random, 2000, GetParam());
         ASSERT_FALSE(summaries.empty());
         EXPECT_LT(summaries.back().bestValue, p.minError) << "gloLoc " << gloLoc;
         EXPECT_LT(summaries.size(), 2000U) << "gloLoc " << gloLoc;

@@ -13,6 +13,7 @@
 #include "bench/bench_swarm.h"
 #include "engine/dot_plotter.h"
 #include "engine/generation.h"
+#include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 
@@ -169,7 +170,7 @@ inline constexpr DigestCase kDigestCases[] = {
 // The digest of a run of function for the case: the scatter from scatter,
 // the generations from generations, both reseeded as Run reseeds.
 inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, RandomSource& scatter,
-                               RandomSource& generations) {
+                               RandomSource& generations, const Parallelism& parallelism = {}) {
     SwarmParams params = bench::benchParams(c.workload, c.gloLoc, function);
     params.maxIter = static_cast<std::int16_t>(c.generations);
     Swarm swarm;
@@ -178,7 +179,8 @@ inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, Rando
     Digest digest;
     DigestPlotter plot(digest);
     for (int nIter = 1; nIter <= c.generations; ++nIter) {
-        const GenerationSummary summary = oneg(params, swarm, generations, plot, nIter);
+        const GenerationSummary summary =
+            oneg(params, swarm, generations, plot, nIter, parallelism);
         digest.add(summary.terminated);
         digest.add(summary.bestIndex);
         digest.add(summary.bestValue);
@@ -186,6 +188,10 @@ inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, Rando
     addSwarm(digest, swarm);
     return digest.value();
 }
+
+// The thread counts every digest is checked with besides the default
+// setting, each splitting even the smallest swarm; 0 is all the hardware's.
+inline constexpr int kDigestThreads[] = {1, 2, 3, 8, 0};
 
 // The seeds of the scatter and of the generations.
 inline constexpr std::uint64_t kScatterSeed = bench::kSeed;

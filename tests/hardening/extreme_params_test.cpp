@@ -122,6 +122,7 @@ TEST(ExtremeParams, LargestNeighbourhoodWrapsEveryRingEntry) {
     for (const int i : {1, 2, 16383, 16384, p - 1, p}) {
         SCOPED_TRACE("particle " + std::to_string(i));
         const int best = neighbourhoodBestOf(params, swarm, i);
+        recordRing(swarm, i);
         int expectedBest = 0;
         long wrong = 0;
         for (int k = 0; k <= swarm.nbrSize; ++k) {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace corvane {
+
+// How a generation or an initialisation shares its particles among threads.
+// Every setting gives the same bits; it changes only the speed.
+struct Parallelism {
+    // The threads to use; 0: as many as the hardware runs at once.
+    int threads = 0;
+    // Swarms of fewer particle-coordinates stay on the calling thread, where
+    // starting threads would cost more than they save.
+    std::int64_t serialBelow = 16384;
+};
+
+// Particles first..last, 1-based and inclusive; empty when last < first.
+struct ParticleRange {
+    int first;
+    int last;
+};
+
+// How many parts a swarm of popSize particles and cells particle-coordinates
+// is split into; 0 means it stays on the calling thread.
+int partsFor(const Parallelism& parallelism, int popSize, std::int64_t cells);
+
+// Part `part` of `parts` consecutive, nearly equal parts of 1..popSize.
+ParticleRange partOf(int popSize, int parts, int part);
+
+// Runs body(part) for part 0..parts-1 on the threads of the parallelism,
+// returning when all have run.
+void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body);
+
+}  // namespace corvane
