@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Starts Corvane on a virtual X server with Qt's AT-SPI bridge on and runs
-# listener.py against it, as a screen reader would listen. Run it inside
+# Runs listener.py, which starts Corvane with Qt's AT-SPI bridge on and
+# listens to it as a screen reader would, on a virtual X server. Run it inside
 # dbus-run-session, which gives the accessibility bus a session of its own.
 #
 # usage: check.sh PROGRAM SCRATCH_DIR
@@ -20,8 +20,7 @@ mkdir -p "$scratch"
 Xvfb -displayfd 3 -nolisten tcp -screen 0 1024x768x24 3>"$scratch/display" \
   >"$scratch/xvfb.log" 2>&1 &
 pids=($!)
-# The program goes before its X server.
-trap 'for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null || true; done' EXIT
+trap 'kill "${pids[@]}" 2>/dev/null || true' EXIT
 for _ in $(seq 300); do [ -s "$scratch/display" ] && break; sleep 0.1; done
 [ -s "$scratch/display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=:$(cat "$scratch/display")
@@ -35,11 +34,8 @@ for _ in $(seq 300); do
     >/dev/null 2>&1 && break
   sleep 0.1
 done
-# The report of the run goes to the program's working directory.
-(cd "$scratch" && QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 QT_QPA_PLATFORM=xcb exec "$program") \
-  >"$scratch/program.log" 2>&1 &
-pids+=($!)
-# Debian's python3, where the AT-SPI bindings are installed.
-/usr/bin/python3 "$here/listener.py"
+# The listener starts the program, in the scratch folder, where the report
+# of the run goes. Debian's python3, where the AT-SPI bindings are installed.
+/usr/bin/python3 "$here/listener.py" "$program" "$scratch"
 # The run that was heard ending did end: its report is there.
 grep -q '^Iter: 5 ' "$scratch/psoutfil.txt" || { echo "FAIL: no report of the run" >&2; exit 1; }

@@ -6,6 +6,8 @@ named Corvane, the plot's description, the focus moving from control to
 control through a whole run, and the end of the run announced.
 """
 
+import os
+import subprocess
 import sys
 import time
 
@@ -23,8 +25,8 @@ def note(event):
     try:
         source = event.source
         events.append((event.type, source.getRoleName(), source.name, source.description))
-    except Exception:  # an object already gone: nothing to hear
-        pass
+    except Exception as error:  # kept, so a failure shows what went wrong
+        events.append((event.type, "unreadable", str(error), ""))
 
 
 def pump(seconds):
@@ -72,10 +74,29 @@ def press(key):
     pyatspi.Registry.generateKeyboardEvent(KEYSYMS[key], None, pyatspi.KEY_SYM)
 
 
+def start_program(program, folder):
+    """Started only once the listeners are registered: Qt's bridge asks the
+    registry at start-up which events anyone listens to, and a later
+    registration may reach it late or not at all."""
+    environment = dict(os.environ, QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1", QT_QPA_PLATFORM="xcb")
+    log = open(os.path.join(folder, "program.log"), "w")
+    return subprocess.Popen([program], cwd=folder, env=environment, stdout=log, stderr=log)
+
+
 def main():
+    program, folder = sys.argv[1], sys.argv[2]
     for kind in ("focus:", "object:property-change:accessible-description"):
         pyatspi.Registry.registerEventListener(note, kind)
+    pump(0.2)
+    running = start_program(program, folder)
+    try:
+        listen()
+    finally:
+        running.terminate()
+        running.wait()
 
+
+def listen():
     frame = find_application()[0]
     check(frame.getRoleName() == "frame", f"the window is a {frame.getRoleName()}, not a frame")
     check(frame.name == "Corvane", f"the window is named {frame.name!r}")
