@@ -1,9 +1,14 @@
 #include "engine/swarm_state.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/benchmarks.h"
+#include "engine/parallelism.h"
 #include "engine/random_source.h"
 
 namespace corvane {
@@ -11,14 +16,20 @@ namespace corvane {
 namespace {
 
 // Gives the storage back; clear() and assigning {} keep the capacity.
-template <typename T>
-void release(std::vector<T>& array) {
-    std::vector<T>().swap(array);
+template <typename Array>
+void release(Array& array) {
+    Array().swap(array);
 }
 
 }  // namespace
 
-void Swarm::allocate(int popSize, int dimension) {
+void Swarm::allocate(int popSize, int dimension) { allocateArrays(popSize, dimension, true); }
+
+void Swarm::allocateUnwritten(int popSize, int dimension) {
+    allocateArrays(popSize, dimension, false);
+}
+
+void Swarm::allocateArrays(int popSize, int dimension, bool zeroCoordinates) {
     // The old arrays go first, so their memory is free before the new swarm
     // takes its own, and an allocation that throws leaves an empty swarm,
     // not sizes that no longer match the arrays.
@@ -37,9 +48,13 @@ void Swarm::allocate(int popSize, int dimension) {
     const int coordinateCount = std::max(dimension, 0);
     const auto particles = static_cast<std::size_t>(particleCount);
     const auto cells = particles * static_cast<std::size_t>(coordinateCount);
-    pos_.assign(cells, 0.0F);
-    vel_.assign(cells, 0.0F);
-    pBest_.assign(cells, 0.0F);
+    for (Coordinates* array : {&pos_, &vel_, &pBest_}) {
+        if (zeroCoordinates) {
+            array->assign(cells, 0.0F);
+        } else {
+            array->resize(cells);
+        }
+    }
     fitness_.assign(particles, 0.0);
     pBestVal_.assign(particles, 0.0);
     nbrRing_.assign(2 * particles + 1, 0);
@@ -67,39 +82,59 @@ float scaled(float r, float limit) {
     return static_cast<float>(static_cast<double>(r) * static_cast<double>(limit));
 }
 
-}  // namespace
-
-void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random) {
-    params.dimension = static_cast<std::int16_t>(runDimension(params));
-    swarm.allocate(params.popSize, params.dimension);
-    swarm.nbrSize = neighbourhoodSize(params);
-    random.seedFromClock();
-
-    const int dimension = swarm.dimension();
-    if (dimension == 0) {
-        return;
-    }
-    std::vector<float> draws(4 * static_cast<std::size_t>(dimension));
-    for (int i = 1; i <= swarm.popSize(); ++i) {
-        random.fill(draws);
+// The scatter of particles range.first..range.last, with the draws of
+// random, which stands at the first draw of range.first.
+void scatterRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
+                  ParticleRange range) {
+    constexpr std::size_t kBlockCoordinates = 256;
+    float scratch[4 * kBlockCoordinates];
+    const auto dimension = static_cast<std::size_t>(swarm.dimension());
+    for (int i = range.first; i <= range.last; ++i) {
         float* pos = swarm.posRow(i);
         float* vel = swarm.velRow(i);
         float* pBest = swarm.pBestRow(i);
-        for (int d = 0; d < dimension; ++d) {
-            const float* r = &draws[4 * static_cast<std::size_t>(d)];
-            pos[d] = scaled(r[0], params.maxP);
-            vel[d] = scaled(r[1], params.maxV);
-            if (r[2] > 0.5F) {
-                pos[d] = -pos[d];
+        for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
+            const std::size_t count = std::min(kBlockCoordinates, dimension - first);
+            const std::span<const float> draws = random.take({scratch, 4 * count});
+            for (std::size_t k = 0; k < count; ++k) {
+                const float* r = &draws[4 * k];
+                const std::size_t d = first + k;
+                const float position = scaled(r[0], params.maxP);
+                const float speed = scaled(r[1], params.maxV);
+                pos[d] = r[2] > 0.5F ? -position : position;
+                vel[d] = r[3] > 0.5F ? -speed : speed;
+                // The personal best starts where the particle really is, sign
+                // included, so it matches the fitness the first generation gives it.
+                pBest[d] = pos[d];
             }
-            if (r[3] > 0.5F) {
-                vel[d] = -vel[d];
-            }
-            // The personal best starts where the particle really is, sign
-            // included, so it matches the fitness the first generation gives it.
-            pBest[d] = pos[d];
         }
     }
+}
+
+}  // namespace
+
+void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random,
+                const Parallelism& parallelism) {
+    params.dimension = static_cast<std::int16_t>(runDimension(params));
+    swarm.allocateUnwritten(params.popSize, params.dimension);
+    swarm.nbrSize = neighbourhoodSize(params);
+    random.seedFromClock();
+
+    const int popSize = swarm.popSize();
+    const int dimension = swarm.dimension();
+    const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * dimension);
+    if (parts == 0) {
+        scatterRange(params, swarm, random, {1, popSize});
+        return;
+    }
+    const auto drawsPerParticle = 4 * static_cast<std::uint64_t>(dimension);
+    forEachPart(parallelism, parts, [&](int part) {
+        const ParticleRange range = partOf(popSize, parts, part);
+        const std::unique_ptr<RandomSource> source =
+            random.ahead(drawsPerParticle * static_cast<std::uint64_t>(range.first - 1));
+        scatterRange(params, swarm, *source, range);
+    });
+    random.discard(drawsPerParticle * static_cast<std::uint64_t>(popSize));
 }
 
 }  // namespace corvane

@@ -2,12 +2,38 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "engine/parallelism.h"
 
 namespace corvane {
 
 class RandomSource;
+
+// Leaves elements unwritten where a vector would zero them, for arrays that
+// are written whole before they are read.
+template <typename T>
+struct UnwrittenAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = UnwrittenAllocator<U>;
+    };
+    UnwrittenAllocator() = default;
+    template <typename U>
+    explicit UnwrittenAllocator(const UnwrittenAllocator<U>& /*other*/) {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
 
 // The run parameters, as read from the entry fields by Set Para.
 struct SwarmParams {
@@ -30,6 +56,9 @@ class Swarm {
 public:
     // Discards the arrays and allocates them afresh, every element zero.
     void allocate(int popSize, int dimension);
+    // The same, but pos, vel and pBest are left unwritten, for a caller that
+    // writes every element of them before anything reads one.
+    void allocateUnwritten(int popSize, int dimension);
 
     int popSize() const { return popSize_; }
     int dimension() const { return dimension_; }
@@ -63,6 +92,10 @@ public:
     std::int16_t lBest = 0;
 
 private:
+    using Coordinates = std::vector<float, UnwrittenAllocator<float>>;
+
+    void allocateArrays(int popSize, int dimension, bool zeroCoordinates);
+
     // Ring index k is kept at k + P, from 0 to 2P.
     std::size_t ringSlot(int k) const {
         const int slot = k + popSize_;
@@ -75,9 +108,9 @@ private:
 
     int popSize_ = 0;
     int dimension_ = 0;
-    std::vector<float> pos_;
-    std::vector<float> vel_;
-    std::vector<float> pBest_;
+    Coordinates pos_;
+    Coordinates vel_;
+    Coordinates pBest_;
     std::vector<double> fitness_;
     std::vector<double> pBestVal_;
     std::vector<std::int16_t> nbrRing_;
@@ -87,7 +120,9 @@ private:
 std::uint64_t swarmBytes(int popSize, int dimension);
 
 // What Run does to the swarm: the dimension override of the two-dimensional
-// function, fresh arrays, the neighbourhood size, and a random scatter.
-void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random);
+// function, fresh arrays, the neighbourhood size, and a random scatter. A
+// large swarm is scattered on every thread, with the same result.
+void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random,
+                const Parallelism& parallelism = {});
 
 }  // namespace corvane

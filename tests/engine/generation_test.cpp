@@ -15,6 +15,7 @@
 #include "engine/swarm_state.h"
 #include "tests/engine/recording_plotter.h"
 #include "tests/engine/scripted_random.h"
+#include "tests/engine/thread_settings.h"
 #include "tests/support/fixed_seed_random.h"
 
 namespace corvane {
@@ -74,19 +75,10 @@ void expectRow(const float* actual, float x, float y, const char* what, int i) {
     EXPECT_FLOAT_EQ(actual[1], y) << what << " of particle " << i;
 }
 
-// Every generation test runs on the calling thread as small swarms do, and
-// split into parts on one and on several threads as large swarms are.
+// Every generation test runs in each of the thread settings.
 class Oneg : public ::testing::TestWithParam<Parallelism> {};
 
-INSTANTIATE_TEST_SUITE_P(Threads, Oneg,
-                         ::testing::Values(Parallelism{1, std::numeric_limits<std::int64_t>::max()},
-                                           Parallelism{1, 0}, Parallelism{2, 0}, Parallelism{3, 0},
-                                           Parallelism{8, 0}),
-                         [](const ::testing::TestParamInfo<Parallelism>& info) {
-                             return info.param.serialBelow > 0
-                                        ? std::string("Serial")
-                                        : "Parts" + std::to_string(info.param.threads);
-                         });
+INSTANTIATE_TEST_SUITE_P(Threads, Oneg, testing::kThreadSettings, testing::threadSettingName);
 
 TEST(ScheduledWeight, FallsLinearlyFromEnteredWeightTo04) {
     struct Row {

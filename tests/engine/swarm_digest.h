@@ -174,7 +174,7 @@ inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, Rando
     SwarmParams params = bench::benchParams(c.workload, c.gloLoc, function);
     params.maxIter = static_cast<std::int16_t>(c.generations);
     Swarm swarm;
-    initialise(params, swarm, scatter);
+    initialise(params, swarm, scatter, parallelism);
     generations.seedFromClock();
     Digest digest;
     DigestPlotter plot(digest);

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <string>
 #include <vector>
 
 #include "engine/random_source.h"
 #include "tests/engine/scripted_random.h"
+#include "tests/engine/thread_settings.h"
 
 namespace corvane {
 namespace {
@@ -80,7 +83,12 @@ TEST(Swarm, BytesCoverEveryArray) {
     }
 }
 
-TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
+// Every initialisation test runs in each of the thread settings.
+class Initialise : public ::testing::TestWithParam<Parallelism> {};
+
+INSTANTIATE_TEST_SUITE_P(Threads, Initialise, testing::kThreadSettings, testing::threadSettingName);
+
+TEST_P(Initialise, TakesFourDrawsPerCoordinateInOrder) {
     // Per coordinate: position, speed, position sign, speed sign. A sign draw
     // of exactly 0.5 keeps the sign; the next float up flips it.
     constexpr float kAboveHalf = 0x1.000002p-1F;
@@ -92,7 +100,7 @@ TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
     });
     SwarmParams p = params(2, 2);
     Swarm swarm;
-    initialise(p, swarm, random);
+    initialise(p, swarm, random, GetParam());
 
     EXPECT_EQ(random.draws, 16U);
     EXPECT_EQ(random.seeds, 1);
@@ -115,7 +123,7 @@ TEST(Initialise, TakesFourDrawsPerCoordinateInOrder) {
 
 // The draws of a seeded generator, with particle 1 taking the largest draw
 // below 1 for every value: nothing lands beyond the limits.
-TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
+TEST_P(Initialise, ScattersWithinTheLimitsOnBothSides) {
     constexpr int kParticles = 50;
     constexpr int kCoordinates = 10;
     std::vector<float> script(std::size_t{4} * kParticles * kCoordinates);
@@ -126,7 +134,7 @@ TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
     p.maxP = 3.7F;
     p.maxV = 0.3F;
     Swarm swarm;
-    initialise(p, swarm, random);
+    initialise(p, swarm, random, GetParam());
 
     int negativePositions = 0;
     int negativeSpeeds = 0;
@@ -154,13 +162,13 @@ TEST(Initialise, ScattersWithinTheLimitsOnBothSides) {
     EXPECT_LT(negativeSpeeds, 350);
 }
 
-TEST(Initialise, TwoRunsStartFromDifferentPositions) {
+TEST_P(Initialise, TwoRunsStartFromDifferentPositions) {
     Xoshiro128Plus random;
     SwarmParams p = params(40, 2);
     Swarm first;
     Swarm second;
-    initialise(p, first, random);
-    initialise(p, second, random);
+    initialise(p, first, random, GetParam());
+    initialise(p, second, random, GetParam());
     bool differs = false;
     for (int i = 1; i <= 40; ++i) {
         differs = differs || first.pos(i, 1) != second.pos(i, 1);
@@ -168,7 +176,7 @@ TEST(Initialise, TwoRunsStartFromDifferentPositions) {
     EXPECT_TRUE(differs);
 }
 
-TEST(Initialise, NeighbourhoodSizeFromGloLoc) {
+TEST_P(Initialise, NeighbourhoodSizeFromGloLoc) {
     struct Row {
         int gloLoc;
         int nbrSize;
@@ -179,14 +187,14 @@ TEST(Initialise, NeighbourhoodSizeFromGloLoc) {
         testing::ScriptedRandom random(testing::repeated({0.5F}, std::size_t{4} * 40U * 2U));
         SwarmParams p = params(40, 2, row.gloLoc);
         Swarm swarm;
-        initialise(p, swarm, random);
+        initialise(p, swarm, random, GetParam());
         EXPECT_EQ(swarm.nbrSize, row.nbrSize) << "gloLoc " << row.gloLoc;
     }
 }
 
 // The two-dimensional function overrides the entered dimension in the
 // parameters themselves, so the results file reports 2; no other code does.
-TEST(Initialise, SchafferForcesTwoCoordinates) {
+TEST_P(Initialise, SchafferForcesTwoCoordinates) {
     struct Row {
         int funType;
         int entered;
@@ -198,7 +206,7 @@ TEST(Initialise, SchafferForcesTwoCoordinates) {
         testing::ScriptedRandom random(testing::repeated({0.5F}, draws));
         SwarmParams p = params(3, row.entered, 0, row.funType);
         Swarm swarm;
-        initialise(p, swarm, random);
+        initialise(p, swarm, random, GetParam());
         EXPECT_EQ(p.dimension, row.dimension) << "code " << row.funType << ", " << row.entered;
         EXPECT_EQ(swarm.dimension(), row.dimension)
             << "code " << row.funType << ", " << row.entered;
@@ -206,16 +214,16 @@ TEST(Initialise, SchafferForcesTwoCoordinates) {
     }
 }
 
-TEST(Initialise, KeepsBestIndexesAndClearsScores) {
+TEST_P(Initialise, KeepsBestIndexesAndClearsScores) {
     testing::ScriptedRandom random(testing::repeated({0.5F}, std::size_t{2} * 4U * 4U * 2U));
     SwarmParams p = params(4, 2);
     Swarm swarm;
-    initialise(p, swarm, random);
+    initialise(p, swarm, random, GetParam());
     swarm.gBest = 3;
     swarm.lBest = 2;
     swarm.fitness(1) = 7.0;
     swarm.pBestVal(4) = 8.0;
-    initialise(p, swarm, random);
+    initialise(p, swarm, random, GetParam());
     EXPECT_EQ(swarm.gBest, 3);
     EXPECT_EQ(swarm.lBest, 2);
     EXPECT_EQ(swarm.fitness(1), 0.0);
