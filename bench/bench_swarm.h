@@ -8,6 +8,7 @@
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
 #include "engine/generation.h"
+#include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "tests/support/fixed_seed_random.h"
@@ -70,18 +71,22 @@ inline SwarmParams benchParams(Workload workload, std::int16_t gloLoc, FunctionC
 // A run as Run starts it, on a fixed seed, with the generator the program
 // uses for the generations.
 struct BenchRun {
-    explicit BenchRun(SwarmParams runParams) : params(std::move(runParams)) { restart(); }
+    explicit BenchRun(SwarmParams runParams, Parallelism runParallelism = {})
+        : params(std::move(runParams)), parallelism(runParallelism) {
+        restart();
+    }
 
     void restart() {
         FixedSeedRandom scatter(kSeed);
-        initialise(params, swarm, scatter);
+        initialise(params, swarm, scatter, parallelism);
         random.seed(kSeed + 1);
         nIter = 1;
     }
 
-    GenerationSummary step() { return oneg(params, swarm, random, plot, nIter++); }
+    GenerationSummary step() { return oneg(params, swarm, random, plot, nIter++, parallelism); }
 
     SwarmParams params;
+    Parallelism parallelism;
     Swarm swarm;
     Xoshiro128Plus random;
     NullPlotter plot;

@@ -1,6 +1,8 @@
 // One generation (oneg) with a plot that draws nothing, per function,
-// topology and size. 1e9 / items_per_second is the cost of one
-// particle-coordinate-generation in nanoseconds.
+// topology and size, on all threads; then the large sizes per thread count
+// (Threads/.../<threads>, 0 for all), and initialisation per thread count.
+// 1e9 / items_per_second is the cost of one particle-coordinate-generation
+// (or particle-coordinate initialised) in nanoseconds.
 
 #include <benchmark/benchmark.h>
 
@@ -11,8 +13,9 @@
 namespace corvane::bench {
 namespace {
 
-void generation(benchmark::State& state, const SwarmParams& params) {
-    BenchRun run(params);
+void generation(benchmark::State& state, const SwarmParams& params,
+                const Parallelism& parallelism) {
+    BenchRun run(params, parallelism);
     // The first generation of a run takes its own branch; the timed loop
     // stays in the steady state, restarting the run when it would end.
     run.step();
@@ -29,6 +32,30 @@ void generation(benchmark::State& state, const SwarmParams& params) {
     state.SetItemsProcessed(state.iterations() * cells);
 }
 
+void initialisation(benchmark::State& state, SwarmParams params, const Parallelism& parallelism) {
+    Swarm swarm;
+    FixedSeedRandom random(kSeed);
+    for (auto _ : state) {
+        initialise(params, swarm, random, parallelism);
+        benchmark::DoNotOptimize(swarm.posRow(1));
+    }
+    const auto cells = static_cast<std::int64_t>(params.popSize) * params.dimension;
+    state.SetItemsProcessed(state.iterations() * cells);
+}
+
+// The thread counts of the thread axis; 0 is all the hardware's.
+constexpr int kThreadCounts[] = {1, 2, 4, 8, 0};
+
+constexpr Workload kThreadWorkloads[] = {{5000, 30}, {10000, 100}, {1000, 1000}};
+
+// A large swarm, 1.2 GB of coordinates: far above the parallel threshold,
+// yet small enough for a shared machine.
+constexpr Workload kInitialisedSwarm{10000, 10000};
+
+std::string workloadName(const Workload& workload) {
+    return std::to_string(workload.popSize) + "/" + std::to_string(workload.dimension);
+}
+
 void registerAll() {
     for (const Function& function : kTimedFunctions) {
         for (const Topology& topology : kTopologies) {
@@ -38,10 +65,34 @@ void registerAll() {
                                          std::to_string(workload.popSize) + "/" +
                                          std::to_string(workload.dimension);
                 benchmark::RegisterBenchmark(name.c_str(), generation,
-                                             benchParams(workload, topology.gloLoc, function.code))
-                    ->Unit(benchmark::kMicrosecond);
+                                             benchParams(workload, topology.gloLoc, function.code),
+                                             Parallelism{})
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
             }
         }
+    }
+    for (const Function& function : kTimedFunctions) {
+        for (const Workload& workload : kThreadWorkloads) {
+            for (const int threads : kThreadCounts) {
+                const std::string name = "Threads/" + std::string(function.name) + "/global/" +
+                                         workloadName(workload) + "/" + std::to_string(threads);
+                benchmark::RegisterBenchmark(name.c_str(), generation,
+                                             benchParams(workload, 0, function.code),
+                                             Parallelism{threads})
+                    ->Unit(benchmark::kMicrosecond)
+                    ->UseRealTime();
+            }
+        }
+    }
+    for (const int threads : kThreadCounts) {
+        const std::string name =
+            "Initialise/" + workloadName(kInitialisedSwarm) + "/" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), initialisation,
+                                     benchParams(kInitialisedSwarm, 0, FunctionCode::sphere),
+                                     Parallelism{threads})
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
 }
 

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 packages=(
   g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
   desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
   librsvg2-bin lintian locales python3-pyatspi at-spi2-core dbus-daemon dbus-bin
 )
@@ -73,6 +73,24 @@ run_fuzzers() {
   done
 }
 
+# The engine, controller and window tests under ThreadSanitizer, built by
+# clang with OpenMP's Archer tool. ignore_noninstrumented_modules leaves out
+# reports inside Qt and the OpenMP runtime, which are not built for the
+# sanitizer; nothing of our own is suppressed. The digest tests repeat the
+# thread-setting runs for bit equality, which the other builds check; here
+# they would only take minutes.
+run_thread_sanitizer() {
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan
+  local suite
+  for suite in engine control ui; do
+    echo "ThreadSanitizer: ${suite}_tests"
+    TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
+      QT_QPA_PLATFORM=offscreen OMP_WAIT_POLICY=passive \
+      "build/tsan/tests/$suite/${suite}_tests" --gtest_brief=1 --gtest_filter=-EngineDigest.*
+  done
+}
+
 run_tests() {
   make_comma_locale
   local jobs
@@ -84,6 +102,8 @@ run_tests() {
   ctest --preset sanitize -j "$jobs"
 
   run_fuzzers
+
+  run_thread_sanitizer
 
   cmake --preset dev >/dev/null
   cmake --build --preset dev
