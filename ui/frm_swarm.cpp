@@ -149,6 +149,7 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, QWidget* parent)
       swarmPlot_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
       controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_),
+      entry_(formats_),
       guard_(*this, [this](const QString& message) { showWarning(*this, message); }) {
     setUpWindow();
     setUpEntry();

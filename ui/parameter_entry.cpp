@@ -68,6 +68,11 @@ void ParameterEntry::attach(QLineEdit& edit, const EntryField& field) {
     edit.installEventFilter(this);
 }
 
+bool ParameterEntry::typesForeignSeparator(const QKeyEvent& key) const {
+    const char separator = formats_.decimalSeparator();
+    return separator != '.' && !isShortcut(key) && key.text() == QLatin1Char(separator);
+}
+
 bool ParameterEntry::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::KeyPress) {
         return false;
@@ -81,6 +86,10 @@ bool ParameterEntry::eventFilter(QObject* watched, QEvent* event) {
             if (const auto text = arrowText(key.key())) {
                 attached.edit->setText(*text);
             }
+        }
+        if (attached.field->filter == KeyFilter::decimal && typesForeignSeparator(key)) {
+            attached.edit->insert(QStringLiteral("."));
+            return true;
         }
         return !admitsKey(attached.field->filter, key);
     }

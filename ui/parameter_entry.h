@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "control/entry_fields.h"
+#include "output/system_formats.h"
 
 class QKeyEvent;
 class QLineEdit;
@@ -31,10 +32,13 @@ const BenchmarkFunction* functionAtPosition(int position);
 // the display label, both by position.
 void chooseFunction(int position, SwarmParams& params, DisplayLabel& display);
 
-// Filters the keys of the entry fields it is attached to.
+// Filters the keys of the entry fields it is attached to. In a decimal
+// field the system's decimal separator, where it is not '.', types '.', the
+// point Set Para. reads: what the user means is what is stored.
 class ParameterEntry final : public QObject {
 public:
-    explicit ParameterEntry(QObject* parent = nullptr) : QObject(parent) {}
+    explicit ParameterEntry(const SystemFormats& formats, QObject* parent = nullptr)
+        : QObject(parent), formats_(formats) {}
 
     void attach(QLineEdit& edit, const EntryField& field);
 
@@ -46,6 +50,10 @@ private:
         QLineEdit* edit;
         const EntryField* field;
     };
+    // Whether the key typed the system's decimal separator, not '.'.
+    bool typesForeignSeparator(const QKeyEvent& key) const;
+
+    const SystemFormats& formats_;
     std::vector<Attached> fields_;
 };
 

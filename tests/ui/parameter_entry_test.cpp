@@ -8,6 +8,10 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <clocale>
+#include <string>
+
+#include "tests/support/comma_locale.h"
 #include "tests/support/window_test.h"
 
 namespace corvane {
@@ -80,6 +84,59 @@ TEST_F(ParameterEntryTest, FieldsKeepOnlyTheCharactersTheirFilterAdmits) {
         EXPECT_EQ(field(row.field)->text(), QString::fromLatin1(row.left))
             << field(row.field)->objectName().toStdString() << " typed " << row.typed;
     }
+}
+
+// In a comma locale the comma key means the decimal point in a decimal field
+// and stays a comma, or nothing, elsewhere; in the C locale it stays
+// swallowed in the decimal fields.
+TEST_F(ParameterEntryTest, TheLocalesDecimalKeyTypesAPointInDecimalFields) {
+    struct Row {
+        Item field;
+        const char* typed;
+        const char* withComma;
+        const char* withPoint;
+    };
+    const Row rows[] = {
+        {Item::InertiaWText, "0,5", "0.5", "05"},
+        {Item::MinErrorText, "0,00001", "0.00001", "000001"},
+        {Item::MaxVText, ",5,", ".5.", "5"},
+        {Item::MaxPText, "1.5", "1.5", "1.5"},
+        {Item::PopSizeText, "4,0", "40", "40"},
+        {Item::MaxIterText, "2,000", "2000", "2000"},
+        {Item::OutFileText, "a,b.txt", "a,b.txt", "a,b.txt"},
+    };
+    const auto typeEveryRow = [this, &rows](bool comma) {
+        for (const Row& row : rows) {
+            focusAndType(row.field, QString::fromLatin1(row.typed));
+            EXPECT_EQ(field(row.field)->text(),
+                      QString::fromLatin1(comma ? row.withComma : row.withPoint))
+                << field(row.field)->objectName().toStdString() << " typed " << row.typed
+                << (comma ? " in a comma locale" : " in the C locale");
+        }
+    };
+    {
+        const CommaLocale comma;
+        ASSERT_TRUE(comma.active()) << CommaLocale::kMissing;
+        // Set Para. stores what the user meant.
+        get<QListWidget>(Item::List_fun)->setCurrentRow(0);
+        focusAndType(Item::InertiaWText, QStringLiteral("0,5"));
+        const testing::ModalCloser closer;
+        get<QPushButton>(Item::cmdStart)->click();
+        EXPECT_TRUE(closer.seen().empty());
+        EXPECT_FLOAT_EQ(window().params().inertiaW, 0.5F);
+        get<QPushButton>(Item::cmdStop)->click();
+
+        typeEveryRow(true);
+        // The point goes in at the caret.
+        focusAndType(Item::InertiaWText, QStringLiteral("15"));
+        field(Item::InertiaWText)->setCursorPosition(1);
+        QTest::keyClicks(field(Item::InertiaWText), QStringLiteral(","));
+        EXPECT_EQ(field(Item::InertiaWText)->text(), QStringLiteral("1.5"));
+    }
+    const std::string saved = std::setlocale(LC_ALL, nullptr);
+    std::setlocale(LC_ALL, "C");
+    typeEveryRow(false);
+    std::setlocale(LC_ALL, saved.c_str());
 }
 
 TEST_F(ParameterEntryTest, BackspaceDeleteAndPasteWorkInEveryField) {
