@@ -109,8 +109,8 @@ private:
 
 class CorvaneSide {
 public:
-    CorvaneSide(const SwarmParams& params, int generations)
-        : run_(params), generations_(generations) {}
+    CorvaneSide(const SwarmParams& params, int generations, const Parallelism& parallelism)
+        : run_(params, parallelism), generations_(generations) {}
 
     double timedRun() {
         run_.restart();
@@ -159,6 +159,7 @@ struct Comparison {
     double omega;
     double oursNs;
     double peerNs;
+    double allThreadsNs;  // ours again, on all threads
 };
 
 // Fresh swarms on both sides for the same generations, alternately, with
@@ -168,11 +169,14 @@ Comparison compare(const SwarmParams& params, double itemsPerRun, double itemsPe
     const double cells = static_cast<double>(params.popSize) * params.dimension;
     const int generations = std::clamp(static_cast<int>(itemsPerRun / cells), 10, 2000);
     const int runs = std::max(9, static_cast<int>(itemsPerSide / (cells * generations)));
-    CorvaneSide ours(params, generations);
+    // One thread against pagmo's one; all threads alongside, for scale.
+    CorvaneSide ours(params, generations, Parallelism{1});
+    CorvaneSide allThreads(params, generations, Parallelism{});
     const double omega = meanWeight(params, generations);
     PagmoSide peer(params, static_cast<unsigned>(generations), omega);
     std::vector<double> oursCost;
     std::vector<double> peerCost;
+    std::vector<double> allThreadsCost;
     const double items = cells * generations;
     for (int r = 0; r < runs; ++r) {
         if (r % 2 == 0) {
@@ -182,8 +186,9 @@ Comparison compare(const SwarmParams& params, double itemsPerRun, double itemsPe
             peerCost.push_back(peer.timedRun() * 1e9 / items);
             oursCost.push_back(ours.timedRun() * 1e9 / items);
         }
+        allThreadsCost.push_back(allThreads.timedRun() * 1e9 / items);
     }
-    return {generations, runs, omega, median(oursCost), median(peerCost)};
+    return {generations, runs, omega, median(oursCost), median(peerCost), median(allThreadsCost)};
 }
 
 void printSetting() {
@@ -194,12 +199,13 @@ void printSetting() {
         "  memory true, gbest for global, lbest with neighb_param 2 for ring,\n"
         "  single-threaded evaluation of a user-defined problem with our exact Sphere and\n"
         "  Rastrigin formulas. Population construction is outside the timing.\n"
-        "Corvane oneg: Xoshiro128Plus, a plot that draws nothing, maxIter 2000, inertiaW 0.9.\n"
+        "Corvane oneg: Xoshiro128Plus, a plot that draws nothing, maxIter 2000, inertiaW 0.9,\n"
+        "  on one thread against pagmo; 'all thr.' is the same on all threads, not compared.\n"
         "Both sides run the same generations from fresh swarms, alternately; cost is the\n"
         "median over runs in ns per particle-coordinate-generation.\n\n",
         kVariant, kEta, kMaxVelFraction);
-    std::printf("%-28s %6s %5s %6s %11s %11s %8s %6s\n", "workload", "gens", "runs", "omega",
-                "corvane ns", "pagmo ns", "ratio", "goal");
+    std::printf("%-28s %6s %5s %6s %11s %11s %8s %6s %11s\n", "workload", "gens", "runs", "omega",
+                "corvane ns", "pagmo ns", "ratio", "goal", "all thr. ns");
 }
 
 }  // namespace
@@ -238,9 +244,9 @@ int main(int argc, char** argv) {
                 const double goal = goalFor(name);
                 const bool met = ratio >= goal;
                 missed += met ? 0 : 1;
-                std::printf("%-28s %6d %5d %6.3f %11.3f %11.3f %7.2fx %5.1fx%s\n", name.c_str(),
-                            c.generations, c.runs, c.omega, c.oursNs, c.peerNs, ratio, goal,
-                            met ? "" : " MISSED");
+                std::printf("%-28s %6d %5d %6.3f %11.3f %11.3f %7.2fx %5.1fx %11.3f%s\n",
+                            name.c_str(), c.generations, c.runs, c.omega, c.oursNs, c.peerNs, ratio,
+                            goal, c.allThreadsNs, met ? "" : " MISSED");
                 std::fflush(stdout);
             }
         }
