@@ -16,6 +16,7 @@
 
 #include "engine/benchmarks.h"
 #include "ui/display_label.h"
+#include "ui/palette_colours.h"
 #include "ui/program_identity.h"
 
 namespace corvane {
@@ -26,27 +27,6 @@ QString qs(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void paintBackground(QWidget& widget, Background background) {
-    switch (background) {
-        case Background::none:
-            return;
-        case Background::buttonFace:
-            widget.setBackgroundRole(QPalette::Button);
-            break;
-        case Background::highlightText:
-            widget.setBackgroundRole(QPalette::HighlightedText);
-            break;
-        case Background::inactiveBorder: {
-            QPalette palette = widget.palette();
-            palette.setColor(QPalette::Window, QColor(kInactiveBorder));
-            widget.setPalette(palette);
-            widget.setBackgroundRole(QPalette::Window);
-            break;
-        }
-    }
-    widget.setAutoFillBackground(true);
-}
-
 QWidget* makeWidget(const ItemRow& row, QWidget& window) {
     switch (row.kind) {
         case Kind::label: {
@@ -54,8 +34,6 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
                                          : new QLabel(captionOf(row), &window);
             label->setAlignment(row.alignment);
             label->setWordWrap(true);
-            label->setForegroundRole(QPalette::ButtonText);
-            paintBackground(*label, row.background);
             return label;
         }
         case Kind::textField: {
@@ -174,10 +152,7 @@ void FrmSwarm::setUpWindow() {
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFixedSize(clientPixelSize());
-    QPalette windowPalette = palette();
-    windowPalette.setColor(QPalette::Window, QColor(kActiveBorder));
-    setPalette(windowPalette);
-    setAutoFillBackground(true);
+    applyPalette();
     setFont(fittedFont(QApplication::font()));
 
     for (std::size_t i = 0; i + 1 < kTabOrder.size(); ++i) {
@@ -251,6 +226,24 @@ void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed
     } else {
         QWidget::focusNextPrevChild(true);
     }
+}
+
+void FrmSwarm::applyPalette() {
+    // Roles only, no colours of our own: a change of the application's
+    // palette (a dark scheme) reaches every box, and the text roles follow.
+    paintFromPalette(*this, windowBackgroundRole(palette()));
+    for (const ItemRow& row : kWindowLayout) {
+        if (row.kind == Kind::label) {
+            paintFromPalette(*widget(row.item), roleOf(row.background, palette()));
+        }
+    }
+}
+
+void FrmSwarm::changeEvent(QEvent* event) {
+    if (event->type() == QEvent::PaletteChange) {
+        applyPalette();
+    }
+    QWidget::changeEvent(event);
 }
 
 void FrmSwarm::installAccessibleFactory() {

@@ -59,11 +59,14 @@ protected:
     bool focusNextPrevChild(bool next) override;
     void keyPressEvent(QKeyEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     // Makes screen readers see the window as a frame; once per program.
     static void installAccessibleFactory();
     void setUpWindow();
+    // Every box and text in colours from the palette's roles.
+    void applyPalette();
     void connectHandlers();
     void setUpEntry();
     // Runs a button's (pressed) or the timer's (nullptr) event. If it

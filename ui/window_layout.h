@@ -98,11 +98,6 @@ inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kClientWidthTwips = 8460;
 inline constexpr int kClientHeightTwips = 7344;
 
-// The classic system colours that have no palette role; the classic scheme
-// gives both borders the same grey.
-inline constexpr QRgb kActiveBorder = qRgb(212, 208, 200);
-inline constexpr QRgb kInactiveBorder = qRgb(212, 208, 200);
-
 inline constexpr Qt::Alignment kLabelAlign = Qt::AlignLeft | Qt::AlignTop;
 inline constexpr Qt::Alignment kRight = Qt::AlignRight | Qt::AlignVCenter;
 inline constexpr Qt::Alignment kLeft = Qt::AlignLeft | Qt::AlignVCenter;

@@ -135,8 +135,8 @@ TEST_F(Layout, LabelsFillWithTheirSystemColours) {
     const Row rows[] = {
         {Item::Label1, palette.color(QPalette::Button)},
         {Item::Label13, palette.color(QPalette::Button)},
-        {Item::Label14, QColor(kInactiveBorder)},
-        {Item::Label10, QColor(kInactiveBorder)},
+        {Item::Label14, palette.color(QPalette::Midlight)},
+        {Item::Label10, palette.color(QPalette::Midlight)},
         {Item::Label_fun, palette.color(QPalette::HighlightedText)},
         {Item::Label_bfit, palette.color(QPalette::HighlightedText)},
     };
@@ -145,10 +145,11 @@ TEST_F(Layout, LabelsFillWithTheirSystemColours) {
         SCOPED_TRACE(widget(row.item)->objectName().toStdString());
         // A corner pixel: the captions start further in.
         const QPoint corner = widget(row.item)->geometry().bottomRight() - QPoint(1, 1);
-        EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()), row.colour);
+        EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()).name(), row.colour.name());
     }
     const QPoint margin(2, 480);
-    EXPECT_EQ(shot.pixelColor(margin * shot.devicePixelRatio()), QColor(kActiveBorder));
+    EXPECT_EQ(shot.pixelColor(margin * shot.devicePixelRatio()).name(),
+              palette.color(QPalette::Midlight).name());
 }
 
 TEST_F(Layout, WindowIsAFixedPlainWindowWithOnlyACloseBox) {

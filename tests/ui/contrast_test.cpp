@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+#include <iostream>
+#include <map>
+#include <string>
+
+#include "tests/support/window_test.h"
+#include "ui/palette_colours.h"
+
+namespace corvane {
+namespace {
+
+// Colours as the common schemes give them; every role a scheme sets, the
+// derived ones (light, midlight, mid, dark) computed by QPalette.
+QPalette schemePalette(const char* windowText, const char* button, const char* base,
+                       const char* highlight, const char* highlightedText) {
+    const QColor face{button};
+    QPalette palette{QColor{windowText},
+                     face,
+                     face.lighter(150),
+                     face.darker(200),
+                     face.darker(150),
+                     QColor{windowText},
+                     QColor{Qt::red},
+                     QColor{base},
+                     face};
+    palette.setColor(QPalette::Highlight, QColor(highlight));
+    palette.setColor(QPalette::HighlightedText, QColor(highlightedText));
+    palette.setColor(QPalette::ButtonText, QColor(windowText));
+    return palette;
+}
+
+struct Scheme {
+    const char* name;
+    QPalette (*palette)();
+};
+
+const Scheme kSchemes[] = {
+    {"default", [] { return QPalette(QApplication::style()->standardPalette()); }},
+    {"dark", [] { return schemePalette("#ffffff", "#353535", "#2a2a2a", "#2a82da", "#ffffff"); }},
+    // Windows' High Contrast Black, with QPalette's derived greys.
+    {"high_contrast",
+     [] {
+         QPalette palette = schemePalette("#ffffff", "#000000", "#000000", "#1aebff", "#000000");
+         palette.setColor(QPalette::Light, Qt::white);
+         palette.setColor(QPalette::Midlight, QColor(0x80, 0x80, 0x80));
+         return palette;
+     }},
+};
+
+class Contrast : public testing::WindowTest, public ::testing::WithParamInterface<Scheme> {
+protected:
+    void SetUp() override {
+        saved_ = QApplication::palette();
+        QApplication::setPalette(GetParam().palette());
+        WindowTest::SetUp();
+    }
+    void TearDown() override {
+        WindowTest::TearDown();
+        QApplication::setPalette(saved_);
+    }
+
+    // The background is the box's commonest colour, the text the pixel
+    // farthest from it: the grab decides, not the palette the code chose.
+    static double measuredContrast(const QImage& shot, QRect box) {
+        std::map<QRgb, int> counts;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            for (int x = box.left(); x <= box.right(); ++x) {
+                ++counts[shot.pixel(x, y)];
+            }
+        }
+        const QRgb background = std::ranges::max_element(counts, {}, [](const auto& entry) {
+                                    return entry.second;
+                                })->first;
+        double best = 1.0;
+        for (const auto& [colour, count] : counts) {
+            best = std::max(best, contrastRatio(QColor(colour), QColor(background)));
+        }
+        return best;
+    }
+
+    QPalette saved_;
+};
+
+TEST_P(Contrast, EveryCaptionFieldTextAndDisplayValueReadsAtAA) {
+    // Forty generations of Sphere: every display shows a value, and the
+    // swarm has gathered in the plot.
+    chooseFunction(0);
+    focusAndType(Item::MinErrorText, QStringLiteral("0"));
+    focusAndType(Item::MaxIterText, QStringLiteral("40"));
+    const QString defaultFile = field(Item::OutFileText)->text();
+    field(Item::OutFileText)->setFocus(Qt::OtherFocusReason);
+    field(Item::OutFileText)->setText(resultsPath());
+    const testing::ModalCloser closer;
+    ASSERT_TRUE(runToTheEnd());
+    // The grab is kept, as the look's screenshot (docs/screenshot-dark.png
+    // is the dark one): it shows the usual file name, not the scratch path.
+    field(Item::OutFileText)->setText(defaultFile);
+    // No field has the focus, so none shows its focus frame.
+    widget(Item::cmdStart)->setFocus(Qt::OtherFocusReason);
+    QTest::qWait(20);
+
+    const QImage shot = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
+    shot.save(QStringLiteral("contrast-%1.png").arg(QLatin1String(GetParam().name)));
+    ASSERT_EQ(shot.devicePixelRatio(), 1.0);
+    int measured = 0;
+    for (const ItemRow& row : kWindowLayout) {
+        const bool caption = row.kind == Kind::label || row.kind == Kind::button;
+        if (!(caption || row.kind == Kind::textField) || !widget(row.item)->isEnabled()) {
+            continue;
+        }
+        // Inside frames and the buttons' bevels, which are no text.
+        const int inset = row.kind == Kind::label ? 0 : 4;
+        const QRect box = widget(row.item)->geometry().adjusted(inset, inset, -inset, -inset);
+        const double ratio = measuredContrast(shot, box);
+        EXPECT_GE(ratio, kReadableContrast)
+            << row.name << " in the " << GetParam().name << " palette";
+        // The table of measured ratios, for the record.
+        std::cout << GetParam().name << ' ' << row.name << ' ' << ratio << '\n';
+        ++measured;
+    }
+    EXPECT_GT(measured, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Palettes, Contrast, ::testing::ValuesIn(kSchemes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ContrastRatio, FollowsWcag) {
+    EXPECT_NEAR(contrastRatio(Qt::black, Qt::white), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(Qt::white, Qt::black), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio(QColor("#777777"), Qt::white), 4.48, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor("#308cc6"), Qt::white), 3.69, 0.01);
+    EXPECT_NEAR(contrastRatio(QColor("#123456"), QColor("#123456")), 1.0, 1e-9);
+}
+
+}  // namespace
+}  // namespace corvane
