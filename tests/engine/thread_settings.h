@@ -4,9 +4,19 @@
 
 #include <cstdint>
 #include <limits>
+#include <ostream>
 #include <string>
 
 #include "engine/parallelism.h"
+
+namespace corvane {
+
+// Names a setting in test output instead of dumping its bytes.
+inline void PrintTo(const Parallelism& parallelism, std::ostream* out) {
+    *out << parallelism.threads << " threads, serial below " << parallelism.serialBelow;
+}
+
+}  // namespace corvane
 
 namespace corvane::testing {
 
