@@ -98,15 +98,17 @@ TEST_P(Contrast, EveryCaptionFieldTextAndDisplayValueReadsAtAA) {
     field(Item::OutFileText)->setText(resultsPath());
     const testing::ModalCloser closer;
     ASSERT_TRUE(runToTheEnd());
-    // The grab is kept, as the look's screenshot (docs/screenshot-dark.png
-    // is the dark one): it shows the usual file name, not the scratch path.
+    // The grab is kept as the look's screenshot (docs/screenshot-dark.png is
+    // the dark one), so it shows the usual file name, not the scratch path.
     field(Item::OutFileText)->setText(defaultFile);
     // No field has the focus, so none shows its focus frame.
     widget(Item::cmdStart)->setFocus(Qt::OtherFocusReason);
     QTest::qWait(20);
 
     const QImage shot = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
-    shot.save(QStringLiteral("contrast-%1.png").arg(QLatin1String(GetParam().name)));
+    // Beside the test program, so no run leaves it in a source folder.
+    shot.save(QStringLiteral("%1/contrast-%2.png")
+                  .arg(QCoreApplication::applicationDirPath(), QLatin1String(GetParam().name)));
     ASSERT_EQ(shot.devicePixelRatio(), 1.0);
     int measured = 0;
     for (const ItemRow& row : kWindowLayout) {
