@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ui/frm_swarm.h"
+#include "ui/worker_wait.h"
 
 namespace corvane::bench {
 namespace {
@@ -219,6 +220,8 @@ Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
+    // Measured as the program runs, with its workers waiting passively.
+    corvane::restartWithPassiveWorkers(argv);
     using namespace corvane::bench;
     TimingApplication app(argc, argv);
     // The run's report goes to a file of its own, not the working folder.

@@ -8,8 +8,11 @@
 #include "ui/command_line.h"
 #include "ui/frm_swarm.h"
 #include "ui/program_identity.h"
+#include "ui/worker_wait.h"
 
 int main(int argc, char* argv[]) {
+    corvane::restartWithPassiveWorkers(argv);
+
     // Answered before QApplication exists, which needs a display.
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (const auto status = corvane::answerCommandLine(arguments, std::cout)) {

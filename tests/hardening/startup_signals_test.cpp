@@ -1,5 +1,6 @@
 // The program as shipped, started as a desktop would start it: it must
-// soon ignore the signals that a failing results file sends.
+// soon ignore the signals that a failing results file sends, and its
+// OpenMP workers must wait passively unless the user chose otherwise.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -32,36 +34,90 @@ std::optional<std::uint64_t> ignoredSignals(pid_t pid) {
 
 constexpr std::uint64_t bit(int signal) { return std::uint64_t{1} << (signal - 1); }
 
-TEST(StartupSignals, TheProgramIgnoresSigpipeAndSigxfsz) {
+// The environment the process runs with now (it changes with an exec).
+std::string environmentOf(pid_t pid) {
+    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
+    std::stringstream text;
+    text << environ.rdbuf();
+    return text.str();
+}
+
+// Starts the shipped program with the given wait policy (nullptr: none).
+pid_t startProgram(const char* waitPolicy) {
     const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
     if (pid == 0) {
         // As a launcher hands them over; SIG_IGN would be inherited.
         std::signal(SIGPIPE, SIG_DFL);
         std::signal(SIGXFSZ, SIG_DFL);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        if (waitPolicy != nullptr) {
+            ::setenv("OMP_WAIT_POLICY", waitPolicy, 1);
+        } else {
+            ::unsetenv("OMP_WAIT_POLICY");
+        }
         ::execl(CORVANE_EXECUTABLE, CORVANE_EXECUTABLE, static_cast<char*>(nullptr));
         ::_exit(127);
     }
-    const std::uint64_t wanted = bit(SIGPIPE) | bit(SIGXFSZ);
+    return pid;
+}
+
+constexpr std::uint64_t kWriteSignals = bit(SIGPIPE) | bit(SIGXFSZ);
+
+// Waits until the program has come as far as ignoring the write signals,
+// which it does after any restart; their mask, 0 if it never got there.
+std::uint64_t waitUntilStarted(pid_t pid) {
     std::uint64_t seen = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (std::chrono::steady_clock::now() < giveUp) {
         const auto mask = ignoredSignals(pid);
         int status = 0;
         if (!mask || ::waitpid(pid, &status, WNOHANG) == pid) {
-            FAIL() << "the program ended before it was looked at";
+            ADD_FAILURE() << "the program ended before it was looked at";
+            return 0;
         }
         seen = *mask;
-        if ((seen & wanted) == wanted) {
+        if ((seen & kWriteSignals) == kWriteSignals) {
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    return seen;
+}
+
+void stop(pid_t pid) {
     ::kill(pid, SIGKILL);
     ::waitpid(pid, nullptr, 0);
+}
+
+TEST(StartupSignals, TheProgramIgnoresSigpipeAndSigxfsz) {
+    const pid_t pid = startProgram(nullptr);
+    ASSERT_GE(pid, 0);
+    const std::uint64_t seen = waitUntilStarted(pid);
+    stop(pid);
     EXPECT_NE(seen & bit(SIGPIPE), 0U) << "SIGPIPE is not ignored";
     EXPECT_NE(seen & bit(SIGXFSZ), 0U) << "SIGXFSZ is not ignored";
+}
+
+TEST(StartupSignals, WorkersWaitPassivelyUnlessTheUserChoseOtherwise) {
+    struct Case {
+        const char* given;
+        const char* expected;
+    };
+    for (const Case& c :
+         {Case{nullptr, "OMP_WAIT_POLICY=passive"}, Case{"active", "OMP_WAIT_POLICY=active"}}) {
+        const pid_t pid = startProgram(c.given);
+        ASSERT_GE(pid, 0);
+        waitUntilStarted(pid);
+        const std::string environment = environmentOf(pid);
+        stop(pid);
+        std::string entries;
+        for (char ch : environment) {
+            entries += ch == '\0' ? '\n' : ch;
+        }
+        EXPECT_NE(entries.find(std::string("\n") + c.expected + "\n"), std::string::npos)
+            << "given " << (c.given != nullptr ? c.given : "nothing") << ", the program runs with\n"
+            << entries;
+    }
 }
 
 }  // namespace
