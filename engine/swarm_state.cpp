@@ -1,5 +1,7 @@
 #include "engine/swarm_state.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,6 +21,21 @@ namespace {
 template <typename Array>
 void release(Array& array) {
     Array().swap(array);
+}
+
+// A large swarm is written first by many threads at once, and the kernel's
+// faults on its fresh 4 KiB pages then dominate; huge pages need 512 times
+// fewer. Only the 2 MiB-aligned inside of a block can take them.
+void preferHugePages(std::span<float> block) {
+    constexpr std::uintptr_t kHuge = std::uintptr_t{2} << 20U;
+    const auto begin = reinterpret_cast<std::uintptr_t>(block.data());
+    const std::uintptr_t first = (begin + kHuge - 1) & ~(kHuge - 1);
+    const std::uintptr_t last = (begin + block.size_bytes()) & ~(kHuge - 1);
+    if (last > first) {
+        auto* bytes = static_cast<char*>(static_cast<void*>(block.data()));
+        // Only advice: where the kernel declines, the pages stay small.
+        (void)::madvise(bytes + (first - begin), last - first, MADV_HUGEPAGE);
+    }
 }
 
 }  // namespace
@@ -53,6 +70,7 @@ void Swarm::allocateArrays(int popSize, int dimension, bool zeroCoordinates) {
             array->assign(cells, 0.0F);
         } else {
             array->resize(cells);
+            preferHugePages(*array);
         }
     }
     fitness_.assign(particles, 0.0);

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <fstream>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,6 +82,35 @@ TEST(Swarm, BytesCoverEveryArray) {
     for (const Row& row : rows) {
         EXPECT_EQ(swarmBytes(row.popSize, row.dimension), row.bytes)
             << row.popSize << " x " << row.dimension;
+    }
+}
+
+// The VmFlags of the mapping that holds address, from /proc/self/smaps.
+std::string mappingFlags(const void* address) {
+    const auto wanted = reinterpret_cast<std::uintptr_t>(address);
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool inside = false;
+    while (std::getline(smaps, line)) {
+        std::uintptr_t from = 0;
+        std::uintptr_t to = 0;
+        char dash = 0;
+        std::istringstream range(line);
+        if (range >> std::hex >> from >> dash >> to && dash == '-') {
+            inside = from <= wanted && wanted < to;
+        } else if (inside && line.rfind("VmFlags:", 0) == 0) {
+            return line;
+        }
+    }
+    return {};
+}
+
+TEST(Swarm, LargeArraysAskForHugePages) {
+    // 8 MB a coordinate array: each holds whole 2 MiB pages inside it.
+    Swarm swarm;
+    swarm.allocateUnwritten(1000, 2000);
+    for (const float* middle : {swarm.posRow(500), swarm.velRow(500), swarm.pBestRow(500)}) {
+        EXPECT_NE(mappingFlags(middle).find(" hg"), std::string::npos) << mappingFlags(middle);
     }
 }
 
