@@ -106,6 +106,9 @@ std::string mappingFlags(const void* address) {
 }
 
 TEST(Swarm, LargeArraysAskForHugePages) {
+    if (!std::ifstream("/sys/kernel/mm/transparent_hugepage/enabled")) {
+        GTEST_SKIP() << "this kernel has no transparent huge pages";
+    }
     // 8 MB a coordinate array: each holds whole 2 MiB pages inside it.
     Swarm swarm;
     swarm.allocateUnwritten(1000, 2000);
