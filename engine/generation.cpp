@@ -64,8 +64,8 @@ Dot dotOf(const Swarm& swarm, int i) {
 
 // Coordinates are updated a block at a time, with the block's r2 and r3
 // split out of the draws and widened to double on the stack first, so the
-// update reads every array with unit stride and vectorises, and no
-// generation allocates.
+// update reads every array with unit stride and vectorises, and no block
+// allocates.
 constexpr std::size_t kBlockCoordinates = 256;
 
 struct BlockDraws {

@@ -11,14 +11,14 @@
 #include "ui/worker_wait.h"
 
 int main(int argc, char* argv[]) {
-    corvane::restartWithPassiveWorkers(argv);
-
     // Answered before QApplication exists, which needs a display.
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
     if (const auto status = corvane::answerCommandLine(arguments, std::cout)) {
         return *status;
     }
 
+    // The answers above need no workers, so only a window restarts for them.
+    corvane::restartWithPassiveWorkers(argv);
     // A results file that fails must give a message, not end the program.
     corvane::ignoreWriteSignals();
     QApplication app(argc, argv);
