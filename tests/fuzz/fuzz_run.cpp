@@ -160,8 +160,13 @@ bool readsBackAs(std::string text, double actual, int digits, char separator) {
     if (read == actual) {
         return true;
     }
+    // Half a unit of the last digit written, and a few units of the last
+    // bit for the reading itself: a value that lies a hair under the half
+    // way mark is read back a hair beyond it.
     const double slack = 0.5 * std::pow(10.0, 1 - digits) * 1.000001;
-    return std::fabs(read - actual) <= slack * std::fabs(actual);
+    const double magnitude = std::fabs(actual);
+    const double lastBit = std::nextafter(magnitude, INFINITY) - magnitude;
+    return std::fabs(read - actual) <= slack * magnitude + 4 * lastBit;
 }
 
 // The report as the file holds it against the labels and the swarm: the
