@@ -1,6 +1,7 @@
 // The dots of one generation on their own: the calls a 5000-particle ring
 // generation makes into the plot (erase, particle and neighbourhood best for
-// every particle, then the global best), recorded once from the engine and
+// every particle, in the batches the step hands over, then the global
+// best), recorded once from the engine and
 // replayed into the window's own plot, SwarmPlot over PlotWidgetSurface over
 // picSwarm1, ending with the one repaint request per generation.
 //
@@ -17,6 +18,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,52 +30,51 @@
 namespace corvane::bench {
 namespace {
 
-struct Point {
-    float x = 0.0F;
-    float y = 0.0F;
-};
-
-// One ring generation's dots: erase, particle and neighbourhood best for
-// every particle in turn, then the global best.
+// One ring generation's dots as the generation step hands them over:
+// batches of erase, particle and neighbourhood best for consecutive
+// particles, then the global best on its own.
 struct GenerationDots {
-    struct Particle {
-        Point erase;
-        Point moved;
-        Point best;
-    };
-    std::vector<Particle> particles;
-    Point globalBest;
+    std::vector<std::vector<PlotDot>> batches;
+    PlotDot globalBest{};
     int calls = 0;
 };
 
 // Keeps the calls of one generation, refusing any other order.
 class DotRecorder final : public DotPlotter {
 public:
-    void erase(float x, float y) override {
-        expect(0);
-        dots.particles.push_back({{x, y}, {}, {}});
-    }
-    void particle(float x, float y) override {
-        expect(1);
-        dots.particles.back().moved = {x, y};
-    }
-    void neighbourhoodBest(float x, float y) override {
-        expect(2);
-        dots.particles.back().best = {x, y};
-    }
+    void erase(float /*x*/, float /*y*/) override { refuse(); }
+    void particle(float /*x*/, float /*y*/) override { refuse(); }
+    void neighbourhoodBest(float /*x*/, float /*y*/) override { refuse(); }
     void globalBest(float x, float y) override {
-        expect(0);
-        dots.globalBest = {x, y};
+        expect(DotKind::globalBest);
+        dots.globalBest = {x, y, DotKind::globalBest};
+    }
+    void draw(std::span<const PlotDot> batch) override {
+        for (const PlotDot& dot : batch) {
+            expect(dot.kind);
+        }
+        dots.batches.emplace_back(batch.begin(), batch.end());
     }
 
     GenerationDots dots;
 
 private:
-    void expect(int step) {
-        if (dots.calls++ % 3 != step) {
-            std::fprintf(stderr, "plot_bench: the generation drew its dots in another order\n");
-            std::exit(2);
+    static constexpr DotKind kRingOrder[] = {DotKind::erase, DotKind::particle,
+                                             DotKind::neighbourhoodBest};
+
+    void expect(DotKind kind) {
+        const bool inOrder = kind == DotKind::globalBest
+                                 ? dots.calls % 3 == 0
+                                 : kind == kRingOrder[static_cast<std::size_t>(dots.calls % 3)];
+        ++dots.calls;
+        if (!inOrder) {
+            refuse();
         }
+    }
+
+    [[noreturn]] static void refuse() {
+        std::fprintf(stderr, "plot_bench: the generation drew its dots in another order\n");
+        std::exit(2);
     }
 };
 
@@ -96,10 +97,8 @@ private:
 
 // The calls the generation step makes, in its order.
 void replay(const GenerationDots& dots, DotPlotter& plotter) {
-    for (const GenerationDots::Particle& p : dots.particles) {
-        plotter.erase(p.erase.x, p.erase.y);
-        plotter.particle(p.moved.x, p.moved.y);
-        plotter.neighbourhoodBest(p.best.x, p.best.y);
+    for (const std::vector<PlotDot>& batch : dots.batches) {
+        plotter.draw(batch);
     }
     plotter.globalBest(dots.globalBest.x, dots.globalBest.y);
 }
@@ -108,7 +107,9 @@ constexpr Workload kWorkload{5000, 30};
 constexpr int kGenerations[] = {1, 20, 100};
 
 GenerationDots recordGeneration(int generation) {
-    BenchRun run(benchParams(kWorkload, 2, FunctionCode::sphere));
+    // On one thread: the dots are the same, and no idle worker spins while
+    // the dots are timed.
+    BenchRun run(benchParams(kWorkload, 2, FunctionCode::sphere), Parallelism{1});
     while (run.nIter < generation) {
         run.step();
     }

@@ -1,6 +1,7 @@
 #include "engine/generation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -130,9 +131,12 @@ int leaderAfter(std::span<const Leader> candidates, int nIter, Leader holder) {
     return leader.index;
 }
 
-// What the plot needs of a particle once it has moved.
+// What the plot needs of a particle once it has moved, kept by the thread
+// that moved it: the thread that draws then reads one compact array instead
+// of rows still in other cores' caches.
 struct MovedParticle {
     Dot before;
+    Dot after;
     int lBest;
 };
 
@@ -145,7 +149,7 @@ CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, Ra
     float scratch[3 * kBlockCoordinates];
     for (int i = range.first; i <= range.last; ++i) {
         const int lBest = neighbourhoodBestOf(params, swarm, i);
-        moved[i - range.first] = {dotOf(swarm, i), lBest};
+        moved[i - range.first] = {dotOf(swarm, i), {}, lBest};
         const std::span<float> vel{swarm.velRow(i), dimension};
         const std::span<float> pos{swarm.posRow(i), dimension};
         const std::span<const float> pBest{swarm.pBestRow(i), dimension};
@@ -158,26 +162,39 @@ CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, Ra
                            nbrBest.subspan(first, count), draws, w, params.maxV);
             move(pos.subspan(first, count), blockVel);
         }
+        moved[i - range.first].after = dotOf(swarm, i);
     }
 }
 
 // The dots of the moved range, as moving one particle after another would
 // have drawn them: the neighbourhood best where it stood when its
-// neighbour moved, so not yet moved if it comes later in the range.
+// neighbour moved, so not yet moved if it comes later. They go to the plot
+// a batch at a time.
 void plotRange(const SwarmParams& params, const Swarm& swarm, DotPlotter& plot, ParticleRange range,
                const MovedParticle* moved) {
+    constexpr std::size_t kBatchDots = std::size_t{3} * 256;
+    std::array<PlotDot, kBatchDots> batch;
+    std::size_t count = 0;
+    const auto add = [&](Dot dot, DotKind kind) { batch[count++] = {dot.x, dot.y, kind}; };
     for (int i = range.first; i <= range.last; ++i) {
+        if (count + 3 > kBatchDots) {
+            plot.draw({batch.data(), count});
+            count = 0;
+        }
         const MovedParticle& particle = moved[i - range.first];
-        plot.erase(particle.before.x, particle.before.y);
-        const Dot after = dotOf(swarm, i);
-        plot.particle(after.x, after.y);
+        add(particle.before, DotKind::erase);
+        add(particle.after, DotKind::particle);
         if (params.gloLoc > 0) {
             const int lBest = particle.lBest;
-            const Dot best = lBest > i && lBest <= range.last ? moved[lBest - range.first].before
-                                                              : dotOf(swarm, lBest);
-            plot.neighbourhoodBest(best.x, best.y);
+            const bool inRange = lBest >= range.first && lBest <= range.last;
+            const MovedParticle* best = inRange ? &moved[lBest - range.first] : nullptr;
+            // Outside the range a particle stands where it is now: moved if
+            // it came before, not yet if after.
+            add(best == nullptr ? dotOf(swarm, lBest) : (lBest > i ? best->before : best->after),
+                DotKind::neighbourhoodBest);
         }
     }
+    plot.draw({batch.data(), count});
 }
 
 std::uint64_t drawsBefore(int i, int dimension, int perCoordinate) {
@@ -185,32 +202,60 @@ std::uint64_t drawsBefore(int i, int dimension, int perCoordinate) {
            static_cast<std::uint64_t>(perCoordinate);
 }
 
-// Small swarms move a few particles at a time on this thread, drawing as
-// they go; large ones in parts on every thread, each part starting the
-// sequence at its first particle's draws, and draw afterwards.
-void moveSwarm(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
-               float w, const Parallelism& parallelism) {
+// Moves the swarm a few particles at a time on this thread, drawing as it
+// goes.
+void moveSerially(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
+                  float w) {
+    constexpr int kParticlesAtOnce = 256;
+    MovedParticle moved[kParticlesAtOnce];
     const int popSize = swarm.popSize();
-    const int dimension = swarm.dimension();
-    const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * dimension);
-    if (parts == 0) {
-        constexpr int kParticlesAtOnce = 256;
-        MovedParticle moved[kParticlesAtOnce];
-        for (int first = 1; first <= popSize; first += kParticlesAtOnce) {
-            const ParticleRange range{first, std::min(popSize, first + kParticlesAtOnce - 1)};
-            moveRange(params, swarm, random, w, range, moved);
-            plotRange(params, swarm, plot, range, moved);
-        }
-        return;
+    for (int first = 1; first <= popSize; first += kParticlesAtOnce) {
+        const ParticleRange range{first, std::min(popSize, first + kParticlesAtOnce - 1)};
+        moveRange(params, swarm, random, w, range, moved);
+        plotRange(params, swarm, plot, range, moved);
     }
+}
+
+// Part `part` of `parts` of the move, on draws of its own that start the
+// shared sequence at its first particle's.
+void movePart(const SwarmParams& params, Swarm& swarm, const RandomSource& random, float w,
+              int parts, int part, MovedParticle* moved) {
+    const ParticleRange range = partOf(swarm.popSize(), parts, part);
+    const std::unique_ptr<RandomSource> source =
+        random.ahead(drawsBefore(range.first, swarm.dimension(), 3));
+    moveRange(params, swarm, *source, w, range, moved + (range.first - 1));
+}
+
+// The lead as it stands before this generation's scores: nobody in
+// generation 1, where the first particle leads whatever its score.
+Leader holderOf(const Swarm& swarm, int nIter) {
+    if (nIter == 1 || swarm.gBest < 1 || swarm.gBest > swarm.popSize()) {
+        return {};
+    }
+    return {swarm.pBestVal(swarm.gBest), swarm.gBest};
+}
+
+void settleLeader(Swarm& swarm, std::span<const Leader> candidates, int nIter, Leader holder) {
+    swarm.gBest = static_cast<std::int16_t>(leaderAfter(candidates, nIter, holder));
+}
+
+// Scores, settles the lead and moves in parts on one team of threads,
+// started once for all three, then draws what moved.
+void runInParts(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
+                int nIter, float w, const Parallelism& parallelism, int parts) {
+    const int popSize = swarm.popSize();
+    const Leader holder = holderOf(swarm, nIter);
+    std::vector<Leader> candidates(static_cast<std::size_t>(parts));
     std::vector<MovedParticle> moved(static_cast<std::size_t>(popSize));
-    forEachPart(parallelism, parts, [&](int part) {
-        const ParticleRange range = partOf(popSize, parts, part);
-        const std::unique_ptr<RandomSource> source =
-            random.ahead(drawsBefore(range.first, dimension, 3));
-        moveRange(params, swarm, *source, w, range, moved.data() + (range.first - 1));
-    });
-    random.discard(drawsBefore(popSize + 1, dimension, 3));
+    forEachPartInTwoPhases(
+        parallelism, parts,
+        [&](int part) {
+            candidates[static_cast<std::size_t>(part)] =
+                scoreRange(params, swarm, nIter, partOf(popSize, parts, part));
+        },
+        [&] { settleLeader(swarm, candidates, nIter, holder); },
+        [&](int part) { movePart(params, swarm, random, w, parts, part, moved.data()); });
+    random.discard(drawsBefore(popSize + 1, swarm.dimension(), 3));
     plotRange(params, swarm, plot, {1, popSize}, moved.data());
 }
 
@@ -226,13 +271,11 @@ float scheduledWeight(const SwarmParams& params, int nIter) {
 void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter,
                         const Parallelism& parallelism) {
     const int popSize = swarm.popSize();
-    const Leader holder = nIter == 1 || swarm.gBest < 1 || swarm.gBest > popSize
-                              ? Leader{}
-                              : Leader{swarm.pBestVal(swarm.gBest), swarm.gBest};
+    const Leader holder = holderOf(swarm, nIter);
     const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * swarm.dimension());
     if (parts == 0) {
         const Leader candidate = scoreRange(params, swarm, nIter, {1, popSize});
-        swarm.gBest = static_cast<std::int16_t>(leaderAfter({&candidate, 1}, nIter, holder));
+        settleLeader(swarm, {&candidate, 1}, nIter, holder);
         return;
     }
     std::vector<Leader> candidates(static_cast<std::size_t>(parts));
@@ -240,7 +283,7 @@ void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter,
         candidates[static_cast<std::size_t>(part)] =
             scoreRange(params, swarm, nIter, partOf(popSize, parts, part));
     });
-    swarm.gBest = static_cast<std::int16_t>(leaderAfter(candidates, nIter, holder));
+    settleLeader(swarm, candidates, nIter, holder);
 }
 
 int neighbourhoodBestOf(const SwarmParams& params, const Swarm& swarm, int i) {
@@ -300,9 +343,15 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
         return {true, swarm.gBest, 0.0};
     }
     const float w = scheduledWeight(params, nIter);
-    scoreAndTrackBests(params, swarm, nIter, parallelism);
-
-    moveSwarm(params, swarm, random, plot, w, parallelism);
+    // Large swarms in parts on every thread, small ones on this thread,
+    // where starting threads would cost more than they save.
+    const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * swarm.dimension());
+    if (parts == 0) {
+        scoreAndTrackBests(params, swarm, nIter, parallelism);
+        moveSerially(params, swarm, random, plot, w);
+    } else {
+        runInParts(params, swarm, random, plot, nIter, w, parallelism, parts);
+    }
     // What the last particle's move leaves behind.
     swarm.lBest = static_cast<std::int16_t>(neighbourhoodBestOf(params, swarm, popSize));
     if (params.gloLoc > 0) {

@@ -1,6 +1,7 @@
 #include "engine/parallelism.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include <omp.h>
 
@@ -31,6 +32,31 @@ void forEachPart(const Parallelism& parallelism, int parts, const std::function<
 #pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
         body(part);
+    }
+}
+
+void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
+                            const std::function<void(int)>& first,
+                            const std::function<void()>& settle,
+                            const std::function<void(int)>& second) {
+    const int threads = std::min(threadsOf(parallelism), parts);
+    std::atomic<int> finished = 0;
+#pragma omp parallel num_threads(threads)
+    {
+        // Parts dealt round the team as forEachPart deals them.
+        const int team = omp_get_num_threads();
+        const int member = omp_get_thread_num();
+        for (int part = member; part < parts; part += team) {
+            first(part);
+        }
+        // The last to finish settles, so a single barrier follows.
+        if (finished.fetch_add(1, std::memory_order_acq_rel) == team - 1) {
+            settle();
+        }
+#pragma omp barrier
+        for (int part = member; part < parts; part += team) {
+            second(part);
+        }
     }
 }
 

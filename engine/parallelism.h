@@ -32,4 +32,13 @@ ParticleRange partOf(int popSize, int parts, int part);
 // returning when all have run.
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body);
 
+// Runs first(part) for every part, then settle() once, then second(part) for
+// every part, on one team of threads started once: waking a team costs more
+// than the barrier between the phases. No part of the second phase begins
+// before settle() has returned, and settle() sees every part of the first.
+void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
+                            const std::function<void(int)>& first,
+                            const std::function<void()>& settle,
+                            const std::function<void(int)>& second);
+
 }  // namespace corvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 namespace corvane {
 
@@ -16,6 +17,14 @@ inline constexpr Rgb kRed{255, 0, 0};
 inline constexpr Rgb kYellow{255, 255, 0};
 inline constexpr Rgb kWhite{255, 255, 255};
 
+// A dot placed on the surface: its centre in twips and its colour.
+struct SurfaceDot {
+    float x;
+    float y;
+    Rgb colour;
+    friend bool operator==(const SurfaceDot&, const SurfaceDot&) = default;
+};
+
 // The drawing area of the plot, measured in twips from its top-left corner,
 // y growing downwards. It draws dots of its own fixed width.
 class PlotSurface {
@@ -27,6 +36,13 @@ public:
     virtual void setBackground(Rgb colour) = 0;
     // One dot centred on (x, y); points off the surface are clipped.
     virtual void setPoint(float x, float y, Rgb colour) = 0;
+    // Several dots in order, each drawn over the ones before it, as one
+    // setPoint each would draw them.
+    virtual void setPoints(std::span<const SurfaceDot> dots) {
+        for (const SurfaceDot& dot : dots) {
+            setPoint(dot.x, dot.y, dot.colour);
+        }
+    }
     // Shows what was drawn since the last call; once per generation.
     virtual void present() {}
 };

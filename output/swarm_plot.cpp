@@ -1,38 +1,39 @@
 #include "output/swarm_plot.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
 
 namespace {
 
-// floor((c * 10 / maxP + 1) * (extent / 2)), each step in double, or nothing
-// when it has no int64 value: NaN, an infinity (maxP = 0) or a far-flung
-// coordinate.
-std::optional<std::int64_t> mapAxis(float c, float maxP, float extent) {
+// (c * 10 / maxP + 1) * (extent / 2), each step in double.
+double scaledAxis(float c, float maxP, float extent) {
     const double scaled = static_cast<double>(c) * 10.0 / static_cast<double>(maxP) + 1.0;
-    const double v = scaled * (static_cast<double>(extent) / 2.0);
-    // floor(v) is in range exactly when v is: 2^63 itself is out of range,
-    // -2^63 is the smallest int64.
-    constexpr double kLimit = 9223372036854775808.0;
-    if (!(v >= -kLimit && v < kLimit)) {
-        return std::nullopt;
-    }
-    // The floor as truncation, one less for a negative fraction: no rounding
-    // call and no branch for the dots' hot path.
+    return scaled * (static_cast<double>(extent) / 2.0);
+}
+
+// floor(v) is in range exactly when v is: 2^63 itself is out of range,
+// -2^63 is the smallest int64. NaN is out of range too.
+constexpr double kLimit = 9223372036854775808.0;
+
+bool hasInt64Floor(double v) { return v >= -kLimit && v < kLimit; }
+
+// The floor as truncation, one less for a negative fraction: no rounding
+// call and no branch. v must have an int64 floor.
+std::int64_t floorOf(double v) {
     const auto truncated = static_cast<std::int64_t>(v);
     return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
 }
 
-// SwarmPlot::map, kept in this file so that every dot's mapping is inlined.
-std::optional<SurfacePoint> mapPoint(float x, float y, float maxP, float width, float height) {
-    const auto px = mapAxis(x, maxP, width);
-    const auto py = mapAxis(y, maxP, height);
-    if (!px || !py) {
-        return std::nullopt;
-    }
-    return SurfacePoint{*px, *py};
+bool onSurface(std::int64_t px, std::int64_t py, float width, float height) {
+    return px >= 0 && static_cast<double>(px) <= static_cast<double>(width) && py >= 0 &&
+           static_cast<double>(py) <= static_cast<double>(height);
 }
+
+constexpr Rgb kDotColours[] = {kBlack, kRed, kYellow, kWhite};
+
+Rgb colourOf(DotKind kind) { return kDotColours[static_cast<std::size_t>(kind)]; }
 
 }  // namespace
 
@@ -40,21 +41,41 @@ void SwarmPlot::clear() { surface_.setBackground(kBlack); }
 
 std::optional<SurfacePoint> SwarmPlot::map(float x, float y, float maxP, float width,
                                            float height) {
-    return mapPoint(x, y, maxP, width, height);
+    const double vx = scaledAxis(x, maxP, width);
+    const double vy = scaledAxis(y, maxP, height);
+    if (!hasInt64Floor(vx) || !hasInt64Floor(vy)) {
+        return std::nullopt;
+    }
+    return SurfacePoint{floorOf(vx), floorOf(vy)};
 }
 
-void SwarmPlot::draw(float x, float y, Rgb colour) {
-    // The surface may be resized between dots, so its size is read every time.
-    const float width = surface_.innerWidth();
-    const float height = surface_.innerHeight();
-    const auto p = mapPoint(x, y, maxP_, width, height);
-    if (!p) {
-        return;
-    }
-    const bool onSurface = p->x >= 0 && static_cast<double>(p->x) <= static_cast<double>(width) &&
-                           p->y >= 0 && static_cast<double>(p->y) <= static_cast<double>(height);
-    if (onSurface) {
-        surface_.setPoint(static_cast<float>(p->x), static_cast<float>(p->y), colour);
+void SwarmPlot::draw(std::span<const PlotDot> dots) {
+    for (std::size_t first = 0; first < dots.size(); first += kBatchDots) {
+        const std::span<const PlotDot> batch =
+            dots.subspan(first, std::min(kBatchDots, dots.size() - first));
+        // The size is read just before the dots are mapped; nothing reaches
+        // the surface until they all are, so it holds for each of them.
+        const float width = surface_.innerWidth();
+        const float height = surface_.innerHeight();
+        // The arithmetic of every dot first, then the floor, keeping what
+        // lands on the surface without a branch per dot.
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            scaled_[k] = {scaledAxis(batch[k].x, maxP_, width),
+                          scaledAxis(batch[k].y, maxP_, height)};
+        }
+        std::size_t count = 0;
+        for (std::size_t k = 0; k < batch.size(); ++k) {
+            const auto [vx, vy] = scaled_[k];
+            // Below 0 the floor is negative, off the surface; from 0 on it
+            // is the truncation. NaN fails every comparison.
+            const bool defined = vx >= 0.0 && vx < kLimit && vy >= 0.0 && vy < kLimit;
+            const auto px = static_cast<std::int64_t>(defined ? vx : 0.0);
+            const auto py = static_cast<std::int64_t>(defined ? vy : 0.0);
+            placed_[count] = {static_cast<float>(px), static_cast<float>(py),
+                              colourOf(batch[k].kind)};
+            count += defined && onSurface(px, py, width, height) ? 1 : 0;
+        }
+        surface_.setPoints({placed_.data(), count});
     }
 }
 

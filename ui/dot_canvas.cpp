@@ -55,30 +55,35 @@ QImage DotCanvas::view() const {
 // At a whole ratio every dot is Side device pixels a side, so the square is
 // written with a fixed count per row.
 template <int Side>
-void DotCanvas::drawSquare(DotCanvas& canvas, int x, int y, QRgb colour) {
+void DotCanvas::drawSquares(DotCanvas& canvas, std::span<const CanvasDot> dots) {
     const std::ptrdiff_t stride = canvas.columns_.padded();
-    QRgb* line = canvas.pixels_.data() + canvas.rows_.start(y) * stride + canvas.columns_.start(x);
-    for (int row = 0; row < Side; ++row, line += stride) {
-        std::fill_n(line, Side, colour);
+    QRgb* const pixels = canvas.pixels_.data();
+    for (const CanvasDot& dot : dots) {
+        QRgb* line = pixels + canvas.rows_.start(dot.y) * stride + canvas.columns_.start(dot.x);
+        for (int row = 0; row < Side; ++row, line += stride) {
+            std::fill_n(line, Side, dot.colour);
+        }
     }
 }
 
 // At a fractional ratio a dot's width depends on where it falls.
-void DotCanvas::drawSpans(DotCanvas& canvas, int x, int y, QRgb colour) {
+void DotCanvas::drawSpans(DotCanvas& canvas, std::span<const CanvasDot> dots) {
     const std::ptrdiff_t stride = canvas.columns_.padded();
-    const int left = canvas.columns_.start(x);
-    const int right = canvas.columns_.end(x);
-    const int top = canvas.rows_.start(y);
-    const int bottom = canvas.rows_.end(y);
-    QRgb* line = canvas.pixels_.data() + top * stride;
-    for (int row = top; row < bottom; ++row, line += stride) {
-        std::fill(line + left, line + right, colour);
+    for (const CanvasDot& dot : dots) {
+        const int left = canvas.columns_.start(dot.x);
+        const int right = canvas.columns_.end(dot.x);
+        const int top = canvas.rows_.start(dot.y);
+        const int bottom = canvas.rows_.end(dot.y);
+        QRgb* line = canvas.pixels_.data() + top * stride;
+        for (int row = top; row < bottom; ++row, line += stride) {
+            std::fill(line + left, line + right, dot.colour);
+        }
     }
 }
 
 DotCanvas::Draw DotCanvas::chooseDraw(double ratio) {
-    constexpr std::array<Draw, 4> kWhole = {&drawSquare<kDotSize>, &drawSquare<2 * kDotSize>,
-                                            &drawSquare<3 * kDotSize>, &drawSquare<4 * kDotSize>};
+    constexpr std::array<Draw, 4> kWhole = {&drawSquares<kDotSize>, &drawSquares<2 * kDotSize>,
+                                            &drawSquares<3 * kDotSize>, &drawSquares<4 * kDotSize>};
     const double whole = std::round(ratio);
     if (whole == ratio && whole >= 1.0 && whole <= static_cast<double>(kWhole.size())) {
         return kWhole[static_cast<std::size_t>(whole) - 1];

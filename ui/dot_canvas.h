@@ -6,9 +6,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace corvane {
+
+// A dot centred on a logical pixel.
+struct CanvasDot {
+    int x;
+    int y;
+    QRgb colour;
+};
 
 // The plot's pixels, with a margin on every side wide enough for whatever
 // part of a dot is out of sight. A dot's centre is clamped to where the dot
@@ -28,7 +36,12 @@ public:
     double ratio() const { return ratio_; }
     void fill(QRgb colour);
     // A square dot of kDotSize logical pixels centred on logical pixel (x, y).
-    void draw(int x, int y, QRgb colour) { draw_(*this, x, y, colour); }
+    void draw(int x, int y, QRgb colour) {
+        const CanvasDot dot{x, y, colour};
+        draw({&dot, 1});
+    }
+    // Dots in order, each written over the ones before it.
+    void draw(std::span<const CanvasDot> dots) { draw_(*this, dots); }
     // The visible part, read-only over these pixels; valid until the canvas
     // is replaced.
     QImage view() const;
@@ -55,10 +68,10 @@ private:
         std::vector<int> edges_;  // edges_[i]: logical pixel lo_ - kDotSize / 2 + i begins
     };
 
-    using Draw = void (*)(DotCanvas&, int, int, QRgb);
+    using Draw = void (*)(DotCanvas&, std::span<const CanvasDot>);
     template <int Side>
-    static void drawSquare(DotCanvas& canvas, int x, int y, QRgb colour);
-    static void drawSpans(DotCanvas& canvas, int x, int y, QRgb colour);
+    static void drawSquares(DotCanvas& canvas, std::span<const CanvasDot> dots);
+    static void drawSpans(DotCanvas& canvas, std::span<const CanvasDot> dots);
     static Draw chooseDraw(double ratio);
 
     QSize visible_;

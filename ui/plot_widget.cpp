@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/window_layout.h"
@@ -80,18 +81,38 @@ void PlotWidgetSurface::setBackground(Rgb colour) {
     widget_.fill(QColor(colour.r, colour.g, colour.b));
 }
 
+namespace {
+
+// Far off the surface is as invisible as just off it; infinities and NaN
+// go far off too. Either way the conversion to int stays defined.
+int twipsToPixels(float twips) {
+    constexpr float kLimit = 1.0e6F;
+    const float pixels =
+        std::min(std::max(-kLimit, twips), kLimit) / static_cast<float>(kTwipsPerPixel);
+    // The floor as truncation, one less for a negative fraction.
+    const auto truncated = static_cast<int>(pixels);
+    return truncated - (static_cast<float>(truncated) > pixels ? 1 : 0);
+}
+
+}  // namespace
+
 void PlotWidgetSurface::setPoint(float x, float y, Rgb colour) {
-    // Far off the surface is as invisible as just off it; infinities and NaN
-    // go far off too. Either way the conversion to int stays defined.
-    const auto toPixels = [](float twips) {
-        constexpr float kLimit = 1.0e6F;
-        const float pixels =
-            std::min(std::max(-kLimit, twips), kLimit) / static_cast<float>(kTwipsPerPixel);
-        // The floor as truncation, one less for a negative fraction.
-        const auto truncated = static_cast<int>(pixels);
-        return truncated - (static_cast<float>(truncated) > pixels ? 1 : 0);
-    };
-    widget_.drawDot(toPixels(x), toPixels(y), qRgb(colour.r, colour.g, colour.b));
+    const SurfaceDot dot{x, y, colour};
+    setPoints({&dot, 1});
+}
+
+void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
+    constexpr std::size_t kBatchDots = 768;
+    std::array<CanvasDot, kBatchDots> batch;
+    for (std::size_t first = 0; first < dots.size(); first += kBatchDots) {
+        const std::size_t count = std::min(kBatchDots, dots.size() - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            const SurfaceDot& dot = dots[first + k];
+            batch[k] = {twipsToPixels(dot.x), twipsToPixels(dot.y),
+                        qRgb(dot.colour.r, dot.colour.g, dot.colour.b)};
+        }
+        widget_.drawDots({batch.data(), count});
+    }
 }
 
 void PlotWidgetSurface::present() { widget_.update(); }

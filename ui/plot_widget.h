@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QFrame>
 
+#include <span>
+
 #include "output/plot_surface.h"
 #include "ui/dot_canvas.h"
 
@@ -17,13 +19,14 @@ public:
 
     // Wipes the picture to one colour.
     void fill(QColor colour);
-    // A square dot of kDotSize logical pixels centred on (x, y), clipped to the image.
-    void drawDot(int x, int y, QRgb colour) { canvas_.draw(x, y, colour); }
+    // Square dots of kDotSize logical pixels, each centred on its logical
+    // pixel, in order, clipped to the image.
+    void drawDots(std::span<const CanvasDot> dots) { canvas_.draw(dots); }
     QColor background() const { return background_; }
     // In device pixels: the inner area at the screen's pixel ratio.
     QSize backingSize() const { return canvas_.size(); }
     // In logical pixels; kept from the last allocation because the plot asks
-    // for it before every dot.
+    // for it before every batch of dots.
     QSize innerSize() const { return innerSize_; }
 
     static constexpr int kDotSize = DotCanvas::kDotSize;
@@ -49,6 +52,7 @@ public:
     float innerHeight() const override;
     void setBackground(Rgb colour) override;
     void setPoint(float x, float y, Rgb colour) override;
+    void setPoints(std::span<const SurfaceDot> dots) override;
     void present() override;
 
 private:

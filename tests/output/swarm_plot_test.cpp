@@ -140,6 +140,45 @@ TEST(SwarmPlot, DrawsNothingOffTheSurface) {
     }
 }
 
+// A batch keeps its order and drops exactly the dots off the surface,
+// across the batches the plot maps at a time.
+TEST(SwarmPlot, DrawsABatchInOrderLeavingOutWhatFallsOff) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    struct Kept {
+        PlotDot dot;
+        Dot onSurface;
+    };
+    // maxP 100 on 800 x 600: px = floor(40 x + 400), py = floor(30 y + 300).
+    const Kept kept[] = {
+        {{0.0F, 0.0F, DotKind::erase}, {400.0F, 300.0F, kBlack}},
+        {{10.0F, 10.0F, DotKind::particle}, {800.0F, 600.0F, kRed}},
+        {{-10.0F, -10.0F, DotKind::globalBest}, {0.0F, 0.0F, kWhite}},
+        {{-9.99F, 0.0F, DotKind::neighbourhoodBest}, {0.0F, 300.0F, kYellow}},  // 0.4
+        {{10.02F, 0.0F, DotKind::erase}, {800.0F, 300.0F, kBlack}},             // 800.8
+    };
+    const PlotDot dropped[] = {
+        {-10.01F, 0.0F, DotKind::particle},  // -0.4: floor -1, where truncation gives 0
+        {0.0F, -10.01F, DotKind::particle},  // -0.3
+        {10.03F, 0.0F, DotKind::erase},      // 801.2
+        {kNaN, 0.0F, DotKind::erase},       {0.0F, 1e30F, DotKind::neighbourhoodBest},
+    };
+    std::vector<PlotDot> batch;
+    std::vector<Dot> expected;
+    // Over a thousand dots, so the batch is mapped in more than one go.
+    for (std::size_t round = 0; batch.size() < 1200; ++round) {
+        for (const Kept& k : kept) {
+            batch.push_back(k.dot);
+            expected.push_back(k.onSurface);
+        }
+        batch.push_back(dropped[round % std::size(dropped)]);
+    }
+    RecordingSurface surface(800.0F, 600.0F);
+    SwarmPlot plot(surface);
+    plot.setScale(100.0F);
+    plot.draw(batch);
+    EXPECT_EQ(surface.dots, expected);
+}
+
 TEST(SwarmPlot, DrawsNothingWithAZeroScale) {
     RecordingSurface surface(800.0F, 600.0F);
     SwarmPlot plot(surface);

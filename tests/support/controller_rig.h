@@ -33,13 +33,6 @@ public:
     char separator = ',';
 };
 
-struct SurfaceDot {
-    float x;
-    float y;
-    Rgb colour;
-    bool operator==(const SurfaceDot&) const = default;
-};
-
 // The plot's size; notes the clears and presents and counts the dots,
 // with those that arrive off it or not finite, which the plot mapping must
 // never let through. Keeps the dots themselves when asked to.

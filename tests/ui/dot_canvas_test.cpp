@@ -19,12 +19,6 @@ constexpr QRgb kPictureWhite = qRgb(255, 255, 255);
 constexpr QRgb kPictureYellow = qRgb(255, 255, 0);
 constexpr QRgb kPictureBlack = qRgb(0, 0, 0);
 
-struct CanvasDot {
-    int x;  // logical pixels
-    int y;
-    QRgb colour;
-};
-
 struct CanvasCase {
     const char* what;
     double ratio;
@@ -77,11 +71,9 @@ TEST(DotCanvas, DrawsDotsOnTheDevicePixelsTheirLogicalPixelsCover) {
     };
     for (const CanvasCase& c : cases) {
         DotCanvas canvas(c.visible, c.ratio, kPictureBlack);
-        for (const std::vector<CanvasDot>* dots : {&c.dots, &farOff}) {
-            for (const CanvasDot& dot : *dots) {
-                canvas.draw(dot.x, dot.y, dot.colour);
-            }
-        }
+        // In batches, as the plot hands them over.
+        canvas.draw(c.dots);
+        canvas.draw(farOff);
         EXPECT_EQ(canvas.view().devicePixelRatio(), c.ratio) << c.what;
         EXPECT_EQ(shown(canvas), c.picture) << c.what;
 

@@ -22,11 +22,8 @@ namespace corvane::testing {
 // 16 x 10 logical pixels inside the two-pixel frame.
 inline const QSize kPictureWidgetSize(20, 14);
 
-struct PictureDot {
-    float x;  // twips; pixel p spans twips 15p to 15p + 14
-    float y;
-    Rgb colour;
-};
+// Dots in twips: pixel p spans twips 15p to 15p + 14.
+using PictureDot = SurfaceDot;
 
 // In the order drawn; the comment names the pixel each dot is centred on.
 inline std::vector<PictureDot> pictureDots() {
@@ -72,9 +69,8 @@ inline const std::vector<std::string> kPicture = {
 
 inline void drawPicture(PlotSurface& surface) {
     surface.setBackground(kBlack);
-    for (const PictureDot& dot : pictureDots()) {
-        surface.setPoint(dot.x, dot.y, dot.colour);
-    }
+    // In one batch, as the plot hands them over.
+    surface.setPoints(pictureDots());
     surface.present();
 }
 
