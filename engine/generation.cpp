@@ -246,7 +246,9 @@ void runInParts(const SwarmParams& params, Swarm& swarm, RandomSource& random, D
     const int popSize = swarm.popSize();
     const Leader holder = holderOf(swarm, nIter);
     std::vector<Leader> candidates(static_cast<std::size_t>(parts));
-    std::vector<MovedParticle> moved(static_cast<std::size_t>(popSize));
+    // Every entry is written by the move before it is read.
+    const auto moved =
+        std::make_unique_for_overwrite<MovedParticle[]>(static_cast<std::size_t>(popSize));
     forEachPartInTwoPhases(
         parallelism, parts,
         [&](int part) {
@@ -254,9 +256,9 @@ void runInParts(const SwarmParams& params, Swarm& swarm, RandomSource& random, D
                 scoreRange(params, swarm, nIter, partOf(popSize, parts, part));
         },
         [&] { settleLeader(swarm, candidates, nIter, holder); },
-        [&](int part) { movePart(params, swarm, random, w, parts, part, moved.data()); });
+        [&](int part) { movePart(params, swarm, random, w, parts, part, moved.get()); });
     random.discard(drawsBefore(popSize + 1, swarm.dimension(), 3));
-    plotRange(params, swarm, plot, {1, popSize}, moved.data());
+    plotRange(params, swarm, plot, {1, popSize}, moved.get());
 }
 
 }  // namespace

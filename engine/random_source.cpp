@@ -154,19 +154,20 @@ bool hasAvx2() {
 // starts kLanes - 1 runs further on.
 constexpr std::size_t kJumpSteps = (kLanes - 1) * kRun;
 
-// The step is linear over GF(2), so kJumpSteps steps are one 128 x 128 bit
-// matrix. Entry [n][v] is the image of the state whose only set bits are the
-// nibble v at nibble position n; a jump is the XOR of 32 entries.
+// The step is linear over GF(2), so a fixed number of steps is one
+// 128 x 128 bit matrix. Entry [n][v] is the image of the state whose only
+// set bits are the nibble v at nibble position n; a jump is the XOR of 32
+// entries.
 struct JumpTable {
     std::uint32_t entry[32][16][4];
 };
 
-JumpTable makeJumpTable() {
+JumpTable makeJumpTable(std::size_t steps) {
     State column[128]{};
     for (int bit = 0; bit < 128; ++bit) {
         State& s = column[bit];
         s.word[bit / 32] = 1U << (bit % 32);
-        for (std::size_t step = 0; step < kJumpSteps; ++step) {
+        for (std::size_t step = 0; step < steps; ++step) {
             advance(s);
         }
     }
@@ -185,16 +186,22 @@ JumpTable makeJumpTable() {
     return table;
 }
 
-void jumpCopies(Lanes& lanes) {
-    static const JumpTable table = makeJumpTable();
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        Vector4 image{};
-        for (int w = 0; w < 4; ++w) {
-            for (int q = 0; q < 8; ++q) {
-                const unsigned v = (lanes[w][k] >> (4 * q)) & 15U;
-                image ^= load4(table.entry[8 * w + q][v]);
-            }
+Vector4 imageUnder(const JumpTable& table, const std::uint32_t (&word)[4]) {
+    Vector4 image{};
+    for (int w = 0; w < 4; ++w) {
+        for (int q = 0; q < 8; ++q) {
+            const unsigned v = (word[w] >> (4 * q)) & 15U;
+            image ^= load4(table.entry[8 * w + q][v]);
         }
+    }
+    return image;
+}
+
+void jumpCopies(Lanes& lanes) {
+    static const JumpTable table = makeJumpTable(kJumpSteps);
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        const std::uint32_t word[4] = {lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k]};
+        const Vector4 image = imageUnder(table, word);
         for (int w = 0; w < 4; ++w) {
             lanes[w][k] = image[w];
         }
@@ -208,16 +215,14 @@ struct PowerTable {
     State column[64][128];
 };
 
+// A mask per bit rather than a branch: the bits of a state are random.
 State applyColumns(const State (&column)[128], const State& s) {
-    State image{};
+    Vector4 image{};
     for (int bit = 0; bit < 128; ++bit) {
-        if (((s.word[bit / 32] >> (bit % 32)) & 1U) != 0) {
-            for (int w = 0; w < 4; ++w) {
-                image.word[w] ^= column[bit].word[w];
-            }
-        }
+        const std::uint32_t mask = 0U - ((s.word[bit / 32] >> (bit % 32)) & 1U);
+        image ^= load4(column[bit].word) & mask;
     }
-    return image;
+    return {{image[0], image[1], image[2], image[3]}};
 }
 
 std::unique_ptr<PowerTable> makePowerTable() {
@@ -247,13 +252,13 @@ State jumped(State s, std::uint64_t steps) {
 
 // Copy 0 jumps; each further copy stands one run past the one before.
 void jumpLanes(Lanes& lanes, std::uint64_t steps) {
+    static const JumpTable oneRun = makeJumpTable(kRun);
     State s{{lanes[0][0], lanes[1][0], lanes[2][0], lanes[3][0]}};
     s = jumped(s, steps);
     for (std::size_t k = 0; k < kLanes; ++k) {
         if (k > 0) {
-            for (std::size_t step = 0; step < kRun; ++step) {
-                advance(s);
-            }
+            const Vector4 image = imageUnder(oneRun, s.word);
+            s = {{image[0], image[1], image[2], image[3]}};
         }
         for (int w = 0; w < 4; ++w) {
             lanes[w][k] = s.word[w];
