@@ -26,7 +26,9 @@ struct GenerationSummary {
 GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                        DotPlotter& plot, int nIter, const Parallelism& parallelism = {});
 
-// The steps oneg is made of, public so each can be checked on its own.
+// The steps oneg is made of, public so each can be checked on its own. A
+// large swarm runs the parts of the scoring and of the move on one team of
+// threads, from the same pieces scoreAndTrackBests runs.
 
 // The inertia weight of generation nIter: the entered weight at generation
 // 0, falling linearly to 0.4 at maxIter.
