@@ -34,7 +34,9 @@ namespace {
 
 // Times, at the outermost level of event delivery, every event to the
 // generation timer (the whole tick handler) and every repaint of the window
-// until the next one, and adds them up per tick.
+// until the next one, and adds them up per tick. The end of each tick
+// handler is kept too: the window re-arms its timer there, so the next tick
+// is due one interval later.
 class TimingApplication final : public QApplication {
 public:
     using QApplication::QApplication;
@@ -44,6 +46,7 @@ public:
         window_ = window;
         ticks_.clear();
         tickStarts_.clear();
+        tickEnds_.clear();
     }
 
     void unwatch() {
@@ -53,6 +56,7 @@ public:
 
     const std::vector<double>& tickMs() const { return ticks_; }
     const std::vector<qint64>& tickStartsNs() const { return tickStarts_; }
+    const std::vector<qint64>& tickEndsNs() const { return tickEnds_; }
 
     bool notify(QObject* receiver, QEvent* event) override {
         if (depth_ > 0 || timer_ == nullptr) {
@@ -71,8 +75,12 @@ public:
         ++depth_;
         const bool handled = QApplication::notify(receiver, event);
         --depth_;
+        const qint64 end = clock_.nsecsElapsed();
+        if (tick) {
+            tickEnds_.push_back(end);
+        }
         if (!ticks_.empty()) {
-            ticks_.back() += static_cast<double>(clock_.nsecsElapsed() - start) / 1e6;
+            ticks_.back() += static_cast<double>(end - start) / 1e6;
         }
         return handled;
     }
@@ -86,6 +94,7 @@ private:
     QElapsedTimer clock_;
     std::vector<double> ticks_;
     std::vector<qint64> tickStarts_;
+    std::vector<qint64> tickEnds_;
 };
 
 struct Scenario {
@@ -171,7 +180,22 @@ struct Result {
     double perSecond;
     double medianMs;
     double worstMs;
+    double lateMs;  // mean, past the interval after the previous tick handler
 };
+
+// How long after it was due each tick began, on average: the start of a tick
+// minus the end of the previous tick's handler and the timer's interval.
+double meanLatenessMs(const std::vector<qint64>& starts, const std::vector<qint64>& ends,
+                      int intervalMs) {
+    if (starts.size() < 2 || ends.size() != starts.size()) {
+        return 0.0;
+    }
+    double sumNs = 0.0;
+    for (std::size_t i = 1; i < starts.size(); ++i) {
+        sumNs += static_cast<double>(starts[i] - ends[i - 1]) - intervalMs * 1e6;
+    }
+    return sumNs / static_cast<double>(starts.size() - 1) / 1e6;
+}
 
 Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
     type(window, "PopSizeText", scenario.popSize);
@@ -206,12 +230,13 @@ Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
 
     const std::vector<double>& ticks = app.tickMs();
     const std::vector<qint64>& starts = app.tickStartsNs();
-    Result result{static_cast<int>(ticks.size()), 0.0, 0.0, 0.0};
+    Result result{static_cast<int>(ticks.size()), 0.0, 0.0, 0.0, 0.0};
     if (ticks.size() >= 2) {
         const double seconds = static_cast<double>(starts.back() - starts.front()) / 1e9;
         result.perSecond = static_cast<double>(ticks.size() - 1) / seconds;
         result.medianMs = percentile(ticks, 0.5);
         result.worstMs = *std::max_element(ticks.begin(), ticks.end());
+        result.lateMs = meanLatenessMs(starts, app.tickEndsNs(), window.timer().interval());
     }
     return result;
 }
@@ -243,19 +268,20 @@ int main(int argc, char** argv) {
 
     std::printf("platform %s, %d generations a run, the window's 50 ms timer\n\n",
                 qPrintable(QGuiApplication::platformName()), kGenerations);
-    std::printf("%-36s %5s %8s %11s %10s %8s\n", "run", "gens", "gen/s", "median ms", "worst ms",
-                "goal");
+    std::printf("%-36s %5s %8s %11s %10s %9s %8s\n", "run", "gens", "gen/s", "median ms",
+                "worst ms", "late ms", "goal");
     int missed = 0;
     for (const Scenario& scenario : kScenarios) {
         const Result r = run(app, window, scenario);
         const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
         missed += met ? 0 : 1;
-        std::printf("%-36s %5d %8.2f %11.2f %10.2f %8.1f%s\n", std::string(scenario.name).c_str(),
-                    r.generations, r.perSecond, r.medianMs, r.worstMs, scenario.goal,
-                    met ? "" : " MISSED");
+        std::printf("%-36s %5d %8.2f %11.2f %10.2f %9.3f %8.1f%s\n",
+                    std::string(scenario.name).c_str(), r.generations, r.perSecond, r.medianMs,
+                    r.worstMs, r.lateMs, scenario.goal, met ? "" : " MISSED");
         std::fflush(stdout);
     }
     std::printf(
-        "\ntick = the timer's event (generation, dots, labels) plus the repaint after it\n");
+        "\ntick = the timer's event (generation, dots, labels) plus the repaint after it\n"
+        "late = mean time a tick began past its interval after the previous tick's handler\n");
     return missed == 0 ? 0 : 1;
 }
