@@ -6,7 +6,8 @@
 //   xvfb-run -a window_bench          (or any X display in DISPLAY)
 //
 // Nothing in the window is changed: the application's notify() times the
-// timer's events and the window's repaints as they pass.
+// events that deliver the timer's ticks and the window's repaints as they
+// pass.
 
 #include <QApplication>
 #include <QDir>
@@ -32,8 +33,11 @@
 namespace corvane::bench {
 namespace {
 
-// Times, at the outermost level of event delivery, every event to the
-// generation timer (the whole tick handler) and every repaint of the window
+// Times, at the outermost level of event delivery, every event that
+// delivers a tick of the generation timer (the whole tick handler: the
+// timer's socket notifier reporting its timerfd, or the timer event of the
+// QTimer that stands in for it, both children of the timer) and every
+// repaint of the window
 // until the next one, and adds them up per tick. The end of each tick
 // handler is kept too: the window re-arms its timer there, so the next tick
 // is due one interval later.
@@ -62,7 +66,8 @@ public:
         if (depth_ > 0 || timer_ == nullptr) {
             return QApplication::notify(receiver, event);
         }
-        const bool tick = receiver == timer_ && event->type() == QEvent::Timer;
+        const bool tick = receiver->parent() == timer_ &&
+                          (event->type() == QEvent::SockAct || event->type() == QEvent::Timer);
         const bool repaint = receiver == window_ && event->type() == QEvent::UpdateRequest;
         if (!tick && !repaint) {
             return QApplication::notify(receiver, event);

@@ -160,7 +160,6 @@ void FrmSwarm::setUpWindow() {
     }
 
     timer_.setObjectName(QStringLiteral("Timer1"));
-    timer_.setTimerType(Qt::PreciseTimer);
 }
 
 void FrmSwarm::setUpEntry() {
@@ -180,7 +179,7 @@ void FrmSwarm::connectHandlers() {
                    row.focusNext);
         });
     }
-    connect(&timer_, &QTimer::timeout, this, [this] {
+    connect(&timer_, &TickTimer::timeout, this, [this] {
         if (flags_.iterCount == 1 && !accessibleDescription().isEmpty()) {
             setAccessibleDescription({});
         }

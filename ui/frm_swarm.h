@@ -4,9 +4,9 @@
 //
 // It owns everything for its lifetime: the run's records (SwarmParams, Swarm,
 // RunFlags), the clock-seeded Xoshiro128Plus, the LocaleFormats, the widgets
-// built from kWindowLayout, and Timer1. WindowPanel gives RunController the
-// widgets as a ControlPanel; PlotWidgetSurface gives SwarmPlot picSwarm1 as
-// a PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
+// built from kWindowLayout, and Timer1, a TickTimer. WindowPanel gives
+// RunController the widgets as a ControlPanel; PlotWidgetSurface gives
+// SwarmPlot picSwarm1 as a PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
 // keeps the focus in an empty field, and the list's choice sets funType.
 // The four displays are DisplayLabels, heard by screen readers with their
 // values at most once a second; Enter on a focused button is the window's.
@@ -19,7 +19,6 @@
 // keyboard user presses next, never to the plot. Screen readers see the
 // window as a frame, whose description tells them when a run has ended.
 
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -33,6 +32,7 @@
 #include "ui/empty_field_guard.h"
 #include "ui/parameter_entry.h"
 #include "ui/plot_widget.h"
+#include "ui/tick_timer.h"
 #include "ui/window_layout.h"
 #include "ui/window_panel.h"
 
@@ -53,7 +53,7 @@ public:
         return dynamic_cast<T*>(widget(item));
     }
     const SwarmParams& params() const { return params_; }
-    const QTimer& timer() const { return timer_; }
+    const TickTimer& timer() const { return timer_; }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -83,7 +83,7 @@ private:
     Xoshiro128Plus random_;
     LocaleFormats formats_;
     ItemWidgets widgets_;
-    QTimer timer_;
+    TickTimer timer_;
     PlotWidgetSurface surface_;
     SwarmPlot swarmPlot_;
     WindowPanel panel_;

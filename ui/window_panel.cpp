@@ -3,11 +3,11 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QTimer>
 
 #include "ui/about_box.h"
 #include "ui/display_label.h"
 #include "ui/program_identity.h"
+#include "ui/tick_timer.h"
 
 namespace corvane {
 
@@ -28,7 +28,7 @@ void showWarning(QWidget& parent, const QString& text) {
     parent.window()->activateWindow();
 }
 
-WindowPanel::WindowPanel(QWidget& window, const ItemWidgets& widgets, QTimer& timer, Quit quit)
+WindowPanel::WindowPanel(QWidget& window, const ItemWidgets& widgets, TickTimer& timer, Quit quit)
     : window_(window), widgets_(widgets), timer_(timer), quit_(std::move(quit)) {}
 
 void WindowPanel::setEnabled(Control control, bool enabled) {

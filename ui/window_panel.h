@@ -7,10 +7,11 @@
 #include "control/control_panel.h"
 #include "ui/window_layout.h"
 
-class QTimer;
 class QWidget;
 
 namespace corvane {
+
+class TickTimer;
 
 // A modal box with a warning icon, an OK button and the program's name as
 // its title.
@@ -24,7 +25,7 @@ public:
 
     // quit ends the program; main passes the application's quit, tests a
     // recorder.
-    WindowPanel(QWidget& window, const ItemWidgets& widgets, QTimer& timer, Quit quit);
+    WindowPanel(QWidget& window, const ItemWidgets& widgets, TickTimer& timer, Quit quit);
 
     void setEnabled(Control control, bool enabled) override;
     void setPauseCaption(std::string_view caption) override;
@@ -42,7 +43,7 @@ private:
 
     QWidget& window_;
     const ItemWidgets& widgets_;
-    QTimer& timer_;
+    TickTimer& timer_;
     Quit quit_;
     bool ending_ = false;
 };

@@ -1,13 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <QTimer>
-
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/support/window_test.h"
+#include "ui/tick_timer.h"
 
 namespace corvane {
 namespace {
@@ -43,7 +42,7 @@ TEST_F(SoakTest, TenRunsWithPauseContinueAndStopAtRandomGenerations) {
 
     // Ticks of the current run, counted after the window has handled each.
     int ticks = 0;
-    QObject::connect(&window().timer(), &QTimer::timeout, &window(), [&ticks] { ++ticks; });
+    QObject::connect(&window().timer(), &TickTimer::timeout, &window(), [&ticks] { ++ticks; });
     auto waitForTick = [&](int n) { return QTest::qWaitFor([&] { return ticks >= n; }, 20000); };
 
     std::mt19937 random(20260105);

@@ -183,9 +183,10 @@ TEST_F(Layout, ListOffersTheFiveFunctionsWithNoneChosen) {
     EXPECT_EQ(window().params().funType, -1);
 }
 
-TEST_F(Layout, TimerIsPreciseAtFiftyMillisecondsAndStopped) {
+TEST_F(Layout, TimerIsExactAtFiftyMillisecondsAndStopped) {
+    EXPECT_EQ(window().timer().objectName(), QStringLiteral("Timer1"));
     EXPECT_EQ(window().timer().interval(), 50);
-    EXPECT_EQ(window().timer().timerType(), Qt::PreciseTimer);
+    EXPECT_TRUE(window().timer().isExact()) << "Qt's millisecond timer stands in";
     EXPECT_FALSE(window().timer().isActive());
 }
 
