@@ -58,10 +58,22 @@ template <int Side>
 void DotCanvas::drawSquares(DotCanvas& canvas, std::span<const CanvasDot> dots) {
     const std::ptrdiff_t stride = canvas.columns_.padded();
     QRgb* const pixels = canvas.pixels_.data();
-    for (const CanvasDot& dot : dots) {
-        QRgb* line = pixels + canvas.rows_.start(dot.y) * stride + canvas.columns_.start(dot.x);
+    const auto corner = [&](const CanvasDot& dot) {
+        return pixels + canvas.rows_.start(dot.y) * stride + canvas.columns_.start(dot.x);
+    };
+    // Dots land anywhere, so their lines are fetched a few dots ahead:
+    // otherwise each store waits for its line in turn.
+    constexpr std::size_t kAhead = 8;
+    for (std::size_t k = 0; k < dots.size(); ++k) {
+        if (k + kAhead < dots.size()) {
+            const QRgb* ahead = corner(dots[k + kAhead]);
+            for (int row = 0; row < Side; ++row, ahead += stride) {
+                __builtin_prefetch(ahead, 1);
+            }
+        }
+        QRgb* line = corner(dots[k]);
         for (int row = 0; row < Side; ++row, line += stride) {
-            std::fill_n(line, Side, dot.colour);
+            std::fill_n(line, Side, dots[k].colour);
         }
     }
 }
