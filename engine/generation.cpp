@@ -270,22 +270,11 @@ float scheduledWeight(const SwarmParams& params, int nIter) {
                               0.4);
 }
 
-void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter,
-                        const Parallelism& parallelism) {
-    const int popSize = swarm.popSize();
+void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter) {
+    // The holder at its best before the scores change it.
     const Leader holder = holderOf(swarm, nIter);
-    const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * swarm.dimension());
-    if (parts == 0) {
-        const Leader candidate = scoreRange(params, swarm, nIter, {1, popSize});
-        settleLeader(swarm, {&candidate, 1}, nIter, holder);
-        return;
-    }
-    std::vector<Leader> candidates(static_cast<std::size_t>(parts));
-    forEachPart(parallelism, parts, [&](int part) {
-        candidates[static_cast<std::size_t>(part)] =
-            scoreRange(params, swarm, nIter, partOf(popSize, parts, part));
-    });
-    settleLeader(swarm, candidates, nIter, holder);
+    const Leader candidate = scoreRange(params, swarm, nIter, {1, swarm.popSize()});
+    settleLeader(swarm, {&candidate, 1}, nIter, holder);
 }
 
 int neighbourhoodBestOf(const SwarmParams& params, const Swarm& swarm, int i) {
@@ -349,7 +338,7 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
     // where starting threads would cost more than they save.
     const int parts = partsFor(parallelism, popSize, std::int64_t{popSize} * swarm.dimension());
     if (parts == 0) {
-        scoreAndTrackBests(params, swarm, nIter, parallelism);
+        scoreAndTrackBests(params, swarm, nIter);
         moveSerially(params, swarm, random, plot, w);
     } else {
         runInParts(params, swarm, random, plot, nIter, w, parallelism, parts);

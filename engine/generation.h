@@ -28,7 +28,7 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
 
 // The steps oneg is made of, public so each can be checked on its own. A
 // large swarm runs the parts of the scoring and of the move on one team of
-// threads, from the same pieces scoreAndTrackBests runs.
+// threads, from the same pieces these steps run.
 
 // The inertia weight of generation nIter: the entered weight at generation
 // 0, falling linearly to 0.4 at maxIter.
@@ -39,9 +39,9 @@ float scheduledWeight(const SwarmParams& params, int nIter);
 // best is the lowest of them, the earliest of equals; the personal best
 // positions stay where initialisation put them. Afterwards a particle
 // that scores strictly below its own best moves its best there, and only
-// such a particle can take gBest, by beating the holder strictly.
-void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter,
-                        const Parallelism& parallelism = {});
+// such a particle can take gBest, by beating the holder strictly. On the
+// calling thread.
+void scoreAndTrackBests(const SwarmParams& params, Swarm& swarm, int nIter);
 
 // The neighbourhood best of particle i. In local mode (gloLoc > 0) it is the
 // lowest pBestVal on the ring of nbrSize/2 particles either side of i, first

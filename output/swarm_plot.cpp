@@ -57,8 +57,9 @@ void SwarmPlot::draw(std::span<const PlotDot> dots) {
         // the surface until they all are, so it holds for each of them.
         const float width = surface_.innerWidth();
         const float height = surface_.innerHeight();
-        // The arithmetic of every dot first, then the floor, keeping what
-        // lands on the surface without a branch per dot.
+        // The arithmetic of every dot first, then the floor and the test of
+        // what lands on the surface: kept apart, the divisions of many dots
+        // overlap, which pays where most dots land on the plot.
         for (std::size_t k = 0; k < batch.size(); ++k) {
             scaled_[k] = {scaledAxis(batch[k].x, maxP_, width),
                           scaledAxis(batch[k].y, maxP_, height)};

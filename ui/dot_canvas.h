@@ -35,12 +35,8 @@ public:
     QSize size() const { return visible_; }
     double ratio() const { return ratio_; }
     void fill(QRgb colour);
-    // A square dot of kDotSize logical pixels centred on logical pixel (x, y).
-    void draw(int x, int y, QRgb colour) {
-        const CanvasDot dot{x, y, colour};
-        draw({&dot, 1});
-    }
-    // Dots in order, each written over the ones before it.
+    // Square dots of kDotSize logical pixels, each centred on its logical
+    // pixel, in order, each written over the ones before it.
     void draw(std::span<const CanvasDot> dots) { draw_(*this, dots); }
     // The visible part, read-only over these pixels; valid until the canvas
     // is replaced.
