@@ -78,7 +78,7 @@ struct BenchRun {
 
     void restart() {
         FixedSeedRandom scatter(kSeed);
-        initialise(params, swarm, scatter, parallelism);
+        initialise(params, swarm, scatter, kSeed, parallelism);
         random.seed(kSeed + 1);
         nIter = 1;
     }

@@ -36,7 +36,7 @@ void initialisation(benchmark::State& state, SwarmParams params, const Paralleli
     Swarm swarm;
     FixedSeedRandom random(kSeed);
     for (auto _ : state) {
-        initialise(params, swarm, random, parallelism);
+        initialise(params, swarm, random, kSeed, parallelism);
         benchmark::DoNotOptimize(swarm.posRow(1));
     }
     const auto cells = static_cast<std::int64_t>(params.popSize) * params.dimension;

@@ -89,13 +89,14 @@ constexpr int kTickMilliseconds = 50;
 
 RunController::RunController(ControlPanel& panel, RunRecords records, RandomSource& random,
                              SwarmPlot& plot, const SystemFormats& formats,
-                             AvailableMemory availableMemory)
+                             AvailableMemory availableMemory, ReportWriter writeReport)
     : panel_(panel),
       records_(records),
       random_(random),
       plot_(plot),
       formats_(formats),
-      availableMemory_(std::move(availableMemory)) {}
+      availableMemory_(std::move(availableMemory)),
+      writeReport_(std::move(writeReport)) {}
 
 void RunController::onLoad() {
     panel_.setTimerInterval(kTickMilliseconds);
@@ -125,6 +126,8 @@ void RunController::onSetPara() {
         return;
     }
     records_.params = *parsed.params;
+    std::ranges::transform(kEntryFields, acceptedTexts_.begin(),
+                           [this](const EntryField& field) { return panel_.fieldText(field.id); });
     records_.flags = RunFlags{.stopFlag = 0, .runFlag = 1, .pauseFlag = 0, .iterCount = 1};
     applyColumn(panel_, Column::accepted);
     // Pause then Stop would otherwise leave "Continue..." on the next run's button.
@@ -149,8 +152,9 @@ void RunController::onRun() {
         abandonRun(*refusal);
         return;
     }
+    const std::uint64_t seed = fixedSeed_.value_or(clockSeed());
     try {
-        initialise(records_.params, records_.swarm, random_);
+        initialise(records_.params, records_.swarm, random_, seed);
     } catch (const std::bad_alloc&) {
         abandonRun(allocationFailure(records_.params));
         return;
@@ -158,6 +162,7 @@ void RunController::onRun() {
         abandonRun(allocationFailure(records_.params));
         return;
     }
+    lastRun_ = RunRecipe{acceptedTexts_, static_cast<FunctionCode>(records_.params.funType), seed};
     plot_.setScale(records_.params.maxP);
     plot_.clear();
     plot_.present();
@@ -202,7 +207,7 @@ void RunController::onTick() {
     plot_.present();
     std::optional<std::string> writeError;
     if (summary.terminated) {
-        writeError = appendReport(records_.params, records_.swarm, flags.iterCount, formats_);
+        writeError = writeReport_(records_.params, records_.swarm, flags.iterCount, formats_);
         flags.stopFlag = 1;
     }
     panel_.setDisplay(Display::Label_gen, std::to_string(flags.iterCount));

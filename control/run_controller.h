@@ -1,10 +1,15 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
+#include "control/entry_fields.h"
 #include "control/memory_rule.h"
+#include "control/run_recipe.h"
+#include "output/results_file.h"
 
 namespace corvane {
 
@@ -30,16 +35,27 @@ struct RunRecords {
     RunFlags& flags;
 };
 
+// Appends a finished run's report; a message for the user when that fails.
+using ReportWriter = std::function<std::optional<std::string>(
+    const SwarmParams&, const Swarm&, int nIter, const SystemFormats&)>;
+
 // Reacts to the window being loaded, the six command buttons and the
 // generation timer, and switches the controls between their idle, ready,
 // running and paused sets.
 class RunController {
 public:
     // availableMemory is asked at every Set Para. and Run; the system's figure unless
-    // a test pretends another.
+    // a test pretends another. writeReport appends to the results file unless a
+    // caller orders the reports of several runs itself.
     RunController(ControlPanel& panel, RunRecords records, RandomSource& random, SwarmPlot& plot,
                   const SystemFormats& formats,
-                  AvailableMemory availableMemory = systemAvailableMemory);
+                  AvailableMemory availableMemory = systemAvailableMemory,
+                  ReportWriter writeReport = appendReport);
+
+    // Every Run from now on scatters from seed; nullopt: from the clock.
+    void fixSeed(std::optional<std::uint64_t> seed) { fixedSeed_ = seed; }
+    // The current or the last run, from its first Run on.
+    const std::optional<RunRecipe>& lastRun() const { return lastRun_; }
 
     void onLoad();
     void onSetPara();
@@ -63,6 +79,11 @@ private:
     SwarmPlot& plot_;
     const SystemFormats& formats_;
     AvailableMemory availableMemory_;
+    ReportWriter writeReport_;
+    std::optional<std::uint64_t> fixedSeed_;
+    // What the last accepted Set Para. read, for the recipe of the next Run.
+    std::array<std::string, kEntryFields.size()> acceptedTexts_;
+    std::optional<RunRecipe> lastRun_;
 };
 
 }  // namespace corvane

@@ -1,7 +1,6 @@
 #include "engine/random_source.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -303,16 +302,6 @@ void Xoshiro128Plus::seed(std::uint64_t value) {
         }
     }
     next_ = kBuffered;
-}
-
-// The nanosecond count keeps two Runs in the same second apart; folding in
-// the current state keeps them apart even on a coarse clock.
-void Xoshiro128Plus::seedFromClock() {
-    const auto now = std::chrono::high_resolution_clock::now().time_since_epoch();
-    const auto nanoseconds = static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
-    const std::uint64_t previous = (std::uint64_t{lanes_[0][0]} << 32U) | lanes_[1][0];
-    seed(nanoseconds ^ previous);
 }
 
 void Xoshiro128Plus::fill(std::span<float> out) {

@@ -8,14 +8,15 @@
 namespace corvane {
 
 // The one source of randomness for the engine. The program uses a
-// clock-seeded Xoshiro128Plus; tests script the sequence, so every engine
-// test is deterministic.
+// Xoshiro128Plus that every Run seeds afresh; tests script the sequence, so
+// every engine test is deterministic.
 class RandomSource {
 public:
     virtual ~RandomSource() = default;
 
-    // Called once at the start of every initialisation, before any draw.
-    virtual void seedFromClock() = 0;
+    // Called once at the start of every initialisation, before any draw;
+    // the same seed gives the same sequence.
+    virtual void seed(std::uint64_t value) = 0;
 
     // One uniform draw in [0, 1).
     virtual float uniform() = 0;
@@ -49,8 +50,7 @@ class Xoshiro128Plus : public RandomSource {
 public:
     explicit Xoshiro128Plus(std::uint64_t seed = 0x9E3779B97F4A7C15ULL);
 
-    void seed(std::uint64_t value);
-    void seedFromClock() override;
+    void seed(std::uint64_t value) override;
     float uniform() override {
         if (next_ == kBuffered) {
             refill();

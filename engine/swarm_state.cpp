@@ -131,12 +131,12 @@ void scatterRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
 
 }  // namespace
 
-void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random,
+void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random, std::uint64_t seed,
                 const Parallelism& parallelism) {
     params.dimension = static_cast<std::int16_t>(runDimension(params));
     swarm.allocateUnwritten(params.popSize, params.dimension);
     swarm.nbrSize = neighbourhoodSize(params);
-    random.seedFromClock();
+    random.seed(seed);
 
     const int popSize = swarm.popSize();
     const int dimension = swarm.dimension();

@@ -52,7 +52,7 @@ std::vector<GenerationSummary> replay(SwarmParams params, int generations) {
     Swarm swarm;
     FixedSeedRandom random{ControllerRig::kSeed};
     NullDots dots;
-    initialise(params, swarm, random);
+    initialise(params, swarm, random, ControllerRig::kSeed);
     std::vector<GenerationSummary> summaries;
     for (int n = 1; n <= generations; ++n) {
         summaries.push_back(oneg(params, swarm, random, dots, n));

@@ -16,7 +16,6 @@
 #include "tests/engine/recording_plotter.h"
 #include "tests/engine/scripted_random.h"
 #include "tests/engine/thread_settings.h"
-#include "tests/support/fixed_seed_random.h"
 
 namespace corvane {
 namespace {
@@ -486,9 +485,10 @@ TEST_P(Oneg, TerminatesAtMaxIterOrStrictlyBelowMinError) {
 }
 
 std::vector<GenerationSummary> run(SwarmParams p, Swarm& swarm, RandomSource& random,
-                                   int generations, const Parallelism& parallelism) {
+                                   std::uint64_t seed, int generations,
+                                   const Parallelism& parallelism) {
     RecordingPlotter plot;
-    initialise(p, swarm, random);
+    initialise(p, swarm, random, seed);
     std::vector<GenerationSummary> summaries;
     for (int nIter = 1; nIter <= generations; ++nIter) {
         summaries.push_back(oneg(p, swarm, random, plot, nIter, parallelism));
@@ -520,15 +520,15 @@ TEST_P(Oneg, SameSeedGivesSameGenerations) {
     SwarmParams p = params(20, 2, 50);
     p.dimension = 5;
     p.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
-    FixedSeedRandom first(2024);
-    FixedSeedRandom second(2024);
-    FixedSeedRandom other(2025);
+    Xoshiro128Plus first;
+    Xoshiro128Plus second;
+    Xoshiro128Plus other;
     Swarm a;
     Swarm b;
     Swarm c;
-    const auto summariesA = run(p, a, first, 50, GetParam());
-    const auto summariesB = run(p, b, second, 50, GetParam());
-    run(p, c, other, 50, GetParam());
+    const auto summariesA = run(p, a, first, 2024, 50, GetParam());
+    const auto summariesB = run(p, b, second, 2024, 50, GetParam());
+    run(p, c, other, 2025, 50, GetParam());
     ASSERT_EQ(summariesA.size(), summariesB.size());
     for (std::size_t g = 0; g < summariesA.size(); ++g) {
         EXPECT_EQ(summariesA[g].bestIndex, summariesB[g].bestIndex) << "generation " << g + 1;
@@ -544,9 +544,9 @@ TEST_P(Oneg, SameSeedGivesSameGenerations) {
 TEST_P(Oneg, SphereRunReachesMinError) {
     for (int gloLoc : {0, 2}) {
         SwarmParams p = params(40, gloLoc, 2000);
-        FixedSeedRandom random(7);
+        Xoshiro128Plus random;
         Swarm swarm;
-        const auto summaries = run(p, swarm, random, 2000, GetParam());
+        const auto summaries = run(p, swarm, random, 7, 2000, GetParam());
         ASSERT_FALSE(summaries.empty());
         EXPECT_LT(summaries.back().bestValue, p.minError) << "gloLoc " << gloLoc;
         EXPECT_LT(summaries.size(), 2000U) << "gloLoc " << gloLoc;

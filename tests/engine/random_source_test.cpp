@@ -106,19 +106,6 @@ TEST(Xoshiro128Plus, DiscardAndAheadLandWhereSteppingWould) {
     }
 }
 
-// Back-to-back seeds fall within one tick of a coarse clock; they must still
-// give different runs.
-TEST(Xoshiro128Plus, ImmediateClockSeedsDiffer) {
-    Xoshiro128Plus random;
-    std::vector<float> first(8);
-    std::vector<float> second(8);
-    random.seedFromClock();
-    random.fill(first);
-    random.seedFromClock();
-    random.fill(second);
-    EXPECT_NE(first, second);
-}
-
 TEST(RandomSource, DefaultFillTakesUniformDrawsInOrder) {
     testing::ScriptedRandom random({0.25F, 0.5F, 0.75F, 0.125F, 0.375F});
     std::vector<float> out(4);

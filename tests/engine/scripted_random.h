@@ -37,9 +37,10 @@ class ScriptedRandom : public RandomSource {
 public:
     explicit ScriptedRandom(std::vector<float> script) : script_(std::move(script)) {}
 
-    void seedFromClock() override {
+    void seed(std::uint64_t value) override {
         ++seeds;
         drawsAtLastSeed = draws;
+        lastSeed = value;
     }
 
     float uniform() override {
@@ -64,6 +65,7 @@ public:
     std::size_t draws = 0;
     int seeds = 0;
     std::size_t drawsAtLastSeed = 0;
+    std::uint64_t lastSeed = 0;
 
 private:
     std::vector<float> script_;

@@ -72,15 +72,14 @@ inline void addSwarm(Digest& digest, const Swarm& swarm) {
     digest.add(swarm.nbrSize);
 }
 
-// xoshiro128+ one output at a time, seeded as Xoshiro128Plus seeds itself
-// and reseeded to the same number by seedFromClock. It takes its blocks
-// through the base class, one uniform() at a time.
+// xoshiro128+ one output at a time, seeded as Xoshiro128Plus seeds itself.
+// It takes its blocks through the base class, one uniform() at a time.
 class PlainXoshiro final : public RandomSource {
 public:
-    explicit PlainXoshiro(std::uint64_t seed) : seed_(seed) { seedFromClock(); }
+    explicit PlainXoshiro(std::uint64_t value) { seed(value); }
 
-    void seedFromClock() override {
-        std::uint64_t state = seed_;
+    void seed(std::uint64_t value) override {
+        std::uint64_t state = value;
         const std::uint64_t a = splitmix(state);
         const std::uint64_t b = splitmix(state);
         s_[0] = static_cast<std::uint32_t>(a);
@@ -116,7 +115,6 @@ private:
         return z ^ (z >> 31U);
     }
 
-    std::uint64_t seed_;
     std::uint32_t s_[4]{};
 };
 
@@ -167,15 +165,19 @@ inline constexpr DigestCase kDigestCases[] = {
     {{7, 33}, 1, 300},  {{64, 3}, 4, 2000},  {{5, 600}, 2, 40},
 };
 
+// The seeds of the scatter and of the generations.
+inline constexpr std::uint64_t kScatterSeed = bench::kSeed;
+inline constexpr std::uint64_t kGenerationSeed = bench::kSeed + 1;
+
 // The digest of a run of function for the case: the scatter from scatter,
-// the generations from generations, both reseeded as Run reseeds.
+// the generations from generations, both seeded afresh as Run seeds.
 inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, RandomSource& scatter,
                                RandomSource& generations, const Parallelism& parallelism = {}) {
     SwarmParams params = bench::benchParams(c.workload, c.gloLoc, function);
     params.maxIter = static_cast<std::int16_t>(c.generations);
     Swarm swarm;
-    initialise(params, swarm, scatter, parallelism);
-    generations.seedFromClock();
+    initialise(params, swarm, scatter, kScatterSeed, parallelism);
+    generations.seed(kGenerationSeed);
     Digest digest;
     DigestPlotter plot(digest);
     for (int nIter = 1; nIter <= c.generations; ++nIter) {
@@ -193,8 +195,5 @@ inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, Rando
 // setting, each splitting even the smallest swarm; 0 is all the hardware's.
 inline constexpr int kDigestThreads[] = {1, 2, 3, 8, 0};
 
-// The seeds of the scatter and of the generations.
-inline constexpr std::uint64_t kScatterSeed = bench::kSeed;
-inline constexpr std::uint64_t kGenerationSeed = bench::kSeed + 1;
 
 }  // namespace corvane::testing

@@ -134,7 +134,7 @@ TEST_P(Initialise, TakesFourDrawsPerCoordinateInOrder) {
     });
     SwarmParams p = params(2, 2);
     Swarm swarm;
-    initialise(p, swarm, random, GetParam());
+    initialise(p, swarm, random, 0, GetParam());
 
     EXPECT_EQ(random.draws, 16U);
     EXPECT_EQ(random.seeds, 1);
@@ -168,7 +168,7 @@ TEST_P(Initialise, ScattersWithinTheLimitsOnBothSides) {
     p.maxP = 3.7F;
     p.maxV = 0.3F;
     Swarm swarm;
-    initialise(p, swarm, random, GetParam());
+    initialise(p, swarm, random, 0, GetParam());
 
     int negativePositions = 0;
     int negativeSpeeds = 0;
@@ -201,8 +201,8 @@ TEST_P(Initialise, TwoRunsStartFromDifferentPositions) {
     SwarmParams p = params(40, 2);
     Swarm first;
     Swarm second;
-    initialise(p, first, random, GetParam());
-    initialise(p, second, random, GetParam());
+    initialise(p, first, random, 1, GetParam());
+    initialise(p, second, random, 2, GetParam());
     bool differs = false;
     for (int i = 1; i <= 40; ++i) {
         differs = differs || first.pos(i, 1) != second.pos(i, 1);
@@ -221,7 +221,7 @@ TEST_P(Initialise, NeighbourhoodSizeFromGloLoc) {
         testing::ScriptedRandom random(testing::repeated({0.5F}, std::size_t{4} * 40U * 2U));
         SwarmParams p = params(40, 2, row.gloLoc);
         Swarm swarm;
-        initialise(p, swarm, random, GetParam());
+        initialise(p, swarm, random, 0, GetParam());
         EXPECT_EQ(swarm.nbrSize, row.nbrSize) << "gloLoc " << row.gloLoc;
     }
 }
@@ -240,7 +240,7 @@ TEST_P(Initialise, SchafferForcesTwoCoordinates) {
         testing::ScriptedRandom random(testing::repeated({0.5F}, draws));
         SwarmParams p = params(3, row.entered, 0, row.funType);
         Swarm swarm;
-        initialise(p, swarm, random, GetParam());
+        initialise(p, swarm, random, 0, GetParam());
         EXPECT_EQ(p.dimension, row.dimension) << "code " << row.funType << ", " << row.entered;
         EXPECT_EQ(swarm.dimension(), row.dimension)
             << "code " << row.funType << ", " << row.entered;
@@ -252,12 +252,12 @@ TEST_P(Initialise, KeepsBestIndexesAndClearsScores) {
     testing::ScriptedRandom random(testing::repeated({0.5F}, std::size_t{2} * 4U * 4U * 2U));
     SwarmParams p = params(4, 2);
     Swarm swarm;
-    initialise(p, swarm, random, GetParam());
+    initialise(p, swarm, random, 0, GetParam());
     swarm.gBest = 3;
     swarm.lBest = 2;
     swarm.fitness(1) = 7.0;
     swarm.pBestVal(4) = 8.0;
-    initialise(p, swarm, random, GetParam());
+    initialise(p, swarm, random, 0, GetParam());
     EXPECT_EQ(swarm.gBest, 3);
     EXPECT_EQ(swarm.lBest, 2);
     EXPECT_EQ(swarm.fitness(1), 0.0);

@@ -243,7 +243,7 @@ void checkRun(const Input& in) {
     ControllerRig rig;
     rig.resultsPath = reportFolder() / "results.txt";
     FUZZ_CHECK(rig.surface.innerWidth() == kWidth && rig.surface.innerHeight() == kHeight);
-    rig.random = FixedSeedRandom(in.seed);
+    rig.controller.fixSeed(in.seed);
     rig.surface.keepDots = true;
     RecordingPanel& panel = rig.panel;
     panel.fields[Control::PopSizeText] = std::to_string(in.popSize);

@@ -111,7 +111,7 @@ TEST(ExtremeParams, LargestNeighbourhoodWrapsEveryRingEntry) {
     ASSERT_FALSE(checkRanges(params).has_value());
     Swarm swarm;
     FixedSeedRandom random{20260101};
-    initialise(params, swarm, random);
+    initialise(params, swarm, random, 20260101);
     ASSERT_EQ(swarm.nbrSize, 32766);
     const int p = swarm.popSize();
     std::mt19937 values(5);

@@ -85,7 +85,10 @@ inline std::ostream& operator<<(std::ostream& out, const FlagsSnapshot& f) {
 struct ControllerRig {
     static constexpr std::uint64_t kSeed = 20261224;
 
-    ControllerRig() { controller.onLoad(); }
+    ControllerRig() {
+        controller.fixSeed(kSeed);
+        controller.onLoad();
+    }
     ~ControllerRig() {
         std::error_code ignored;
         std::filesystem::remove(resultsPath, ignored);
