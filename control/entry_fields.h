@@ -28,7 +28,8 @@ struct Requirement {
 struct EntryField {
     Control id;
     std::string_view objectName;
-    std::string_view label;  // the caption beside the field
+    std::string_view label;   // the caption beside the field
+    std::string_view option;  // the command line's name for it, after "--"
     std::string_view defaultText;
     ParamMember member;  // what Set Para. fills from it
     KeyFilter filter;
@@ -45,32 +46,32 @@ using RequirementKind = Requirement::Kind;
 // message names the first fault in.
 // clang-format off
 inline constexpr std::array<EntryField, 9> kEntryFields{{
-    {Control::PopSizeText, "PopSizeText", "Popu. Size", "40", &SwarmParams::popSize,
-     KeyFilter::digits, false, "Please enter a positive integer here",
+    {Control::PopSizeText, "PopSizeText", "Popu. Size", "population", "40",
+     &SwarmParams::popSize, KeyFilter::digits, false, "Please enter a positive integer here",
      {RequirementKind::wholeNumber, kPopSizeRange}},
-    {Control::DimensionText, "DimensionText", "Dimension", "2", &SwarmParams::dimension,
-     KeyFilter::digits, false, "Please enter positive number here",
+    {Control::DimensionText, "DimensionText", "Dimension", "dimension", "2",
+     &SwarmParams::dimension, KeyFilter::digits, false, "Please enter positive number here",
      {RequirementKind::wholeNumber, kDimensionRange}},
-    {Control::InertiaWText, "InertiaWText", "Inertia Wei.", "0.9", &SwarmParams::inertiaW,
-     KeyFilter::decimal, false, "Please enter a numeric value here",
+    {Control::InertiaWText, "InertiaWText", "Inertia Wei.", "inertia", "0.9",
+     &SwarmParams::inertiaW, KeyFilter::decimal, false, "Please enter a numeric value here",
      {RequirementKind::finiteNumber}},
-    {Control::MaxVText, "MaxVText", "Max. Vel.", "10", &SwarmParams::maxV,
-     KeyFilter::decimal, false, "Please enter positive integer here",
+    {Control::MaxVText, "MaxVText", "Max. Vel.", "max-velocity", "10",
+     &SwarmParams::maxV, KeyFilter::decimal, false, "Please enter positive integer here",
      {RequirementKind::limitedPositive}},
-    {Control::MaxIterText, "MaxIterText", "Max. No. Iter", "2000", &SwarmParams::maxIter,
-     KeyFilter::digits, false, "Please enter positive integer here",
+    {Control::MaxIterText, "MaxIterText", "Max. No. Iter", "max-iterations", "2000",
+     &SwarmParams::maxIter, KeyFilter::digits, false, "Please enter positive integer here",
      {RequirementKind::wholeNumber, kMaxIterRange}},
-    {Control::MaxPText, "MaxPText", "Max. Pos.", "100", &SwarmParams::maxP,
-     KeyFilter::decimal, false, "Please enter positive number here",
+    {Control::MaxPText, "MaxPText", "Max. Pos.", "max-position", "100",
+     &SwarmParams::maxP, KeyFilter::decimal, false, "Please enter positive number here",
      {RequirementKind::limitedPositive}},
-    {Control::MinErrorText, "MinErrorText", "Min Error", "0.00001", &SwarmParams::minError,
-     KeyFilter::decimal, false, "Please enter a numeric value here",
+    {Control::MinErrorText, "MinErrorText", "Min Error", "min-error", "0.00001",
+     &SwarmParams::minError, KeyFilter::decimal, false, "Please enter a numeric value here",
      {RequirementKind::finiteNumber}},
-    {Control::GloLocText, "GloLocText", "Glo/Loc", "0", &SwarmParams::gloLoc,
-     KeyFilter::digits, true, "Please enter either 0(global) or 1(local) here",
+    {Control::GloLocText, "GloLocText", "Glo/Loc", "neighbourhood", "0",
+     &SwarmParams::gloLoc, KeyFilter::digits, true, "Please enter either 0(global) or 1(local) here",
      {RequirementKind::neighbourhood}},
-    {Control::OutFileText, "OutFileText", "Output File", "psoutfil.txt", &SwarmParams::outFile,
-     KeyFilter::none, false, "Please enter a result file name here",
+    {Control::OutFileText, "OutFileText", "Output File", "output", "psoutfil.txt",
+     &SwarmParams::outFile, KeyFilter::none, false, "Please enter a result file name here",
      {RequirementKind::fileName}},
 }};
 // clang-format on

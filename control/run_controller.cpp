@@ -126,6 +126,7 @@ void RunController::onSetPara() {
         return;
     }
     records_.params = *parsed.params;
+    accepted_ = *parsed.params;
     std::ranges::transform(kEntryFields, acceptedTexts_.begin(),
                            [this](const EntryField& field) { return panel_.fieldText(field.id); });
     records_.flags = RunFlags{.stopFlag = 0, .runFlag = 1, .pauseFlag = 0, .iterCount = 1};
@@ -162,7 +163,7 @@ void RunController::onRun() {
         abandonRun(allocationFailure(records_.params));
         return;
     }
-    lastRun_ = RunRecipe{acceptedTexts_, static_cast<FunctionCode>(records_.params.funType), seed};
+    lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
     plot_.setScale(records_.params.maxP);
     plot_.clear();
     plot_.present();

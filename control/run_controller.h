@@ -83,6 +83,7 @@ private:
     std::optional<std::uint64_t> fixedSeed_;
     // What the last accepted Set Para. read, for the recipe of the next Run.
     std::array<std::string, kEntryFields.size()> acceptedTexts_;
+    SwarmParams accepted_;
     std::optional<RunRecipe> lastRun_;
 };
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "control/entry_fields.h"
-#include "engine/benchmarks.h"
+#include "engine/swarm_state.h"
 
 namespace corvane {
 
@@ -13,9 +13,8 @@ namespace corvane {
 // bit: the field texts as Set Para. read them, the function and the seed.
 struct RunRecipe {
     std::array<std::string, kEntryFields.size()> fieldTexts;  // in kEntryFields order
-    FunctionCode function = FunctionCode::none;
+    SwarmParams params;  // what Set Para. read from them, funType included
     std::uint64_t seed = 0;
-    friend bool operator==(const RunRecipe&, const RunRecipe&) = default;
 };
 
 // A seed for a Run that was given none: the clock's nanoseconds, so two Runs

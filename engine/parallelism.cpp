@@ -7,19 +7,15 @@
 
 namespace corvane {
 
-namespace {
-
-int threadsOf(const Parallelism& parallelism) {
+int threadCount(const Parallelism& parallelism) {
     return parallelism.threads > 0 ? parallelism.threads : omp_get_num_procs();
 }
 
-}  // namespace
-
 int partsFor(const Parallelism& parallelism, int popSize, std::int64_t cells) {
-    if (cells < parallelism.serialBelow || popSize < 1) {
+    if (staysSerial(parallelism, cells) || popSize < 1) {
         return 0;
     }
-    return std::min(threadsOf(parallelism), popSize);
+    return std::min(threadCount(parallelism), popSize);
 }
 
 ParticleRange partOf(int popSize, int parts, int part) {
@@ -28,7 +24,7 @@ ParticleRange partOf(int popSize, int parts, int part) {
 }
 
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body) {
-    const int threads = std::min(threadsOf(parallelism), parts);
+    const int threads = std::min(threadCount(parallelism), parts);
 #pragma omp parallel for schedule(static, 1) num_threads(threads)
     for (int part = 0; part < parts; ++part) {
         body(part);
@@ -39,7 +35,7 @@ void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void(int)>& first,
                             const std::function<void()>& settle,
                             const std::function<void(int)>& second) {
-    const int threads = std::min(threadsOf(parallelism), parts);
+    const int threads = std::min(threadCount(parallelism), parts);
     std::atomic<int> finished = 0;
 #pragma omp parallel num_threads(threads)
     {

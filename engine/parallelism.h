@@ -21,6 +21,16 @@ struct ParticleRange {
     int last;
 };
 
+// The threads the parallelism stands for: all the process may run on when
+// it names none.
+int threadCount(const Parallelism& parallelism);
+
+// Whether a swarm of this many particle-coordinates stays on the calling
+// thread.
+inline bool staysSerial(const Parallelism& parallelism, std::int64_t cells) {
+    return cells < parallelism.serialBelow;
+}
+
 // How many parts a swarm of popSize particles and cells particle-coordinates
 // is split into; 0 means it stays on the calling thread.
 int partsFor(const Parallelism& parallelism, int popSize, std::int64_t cells);

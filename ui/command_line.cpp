@@ -6,33 +6,53 @@ namespace corvane {
 
 namespace {
 
+constexpr int kBadCommandLine = 2;
+
 void printUsage(std::ostream& out) {
-    out << "Usage: corvane [--help | --version]\n"
+    out << "Usage: corvane [OPTION]...\n"
+           "  or:  corvane --batch [OPTION]...\n"
            "\n"
            "Shows particle swarm optimisation at work in a window: type the parameters,\n"
            "pick a benchmark function, press Set Para. and Run. A finished run appends\n"
            "a report to the results file named in the window, in the working directory.\n"
+           "With --batch no window opens: the runs go to their end, each appends its\n"
+           "report as the window would and prints one tab-separated line (run, seed,\n"
+           "generations, best fitness, best particle) after a header line.\n"
            "\n"
-           "  --help     print this help and exit\n"
-           "  --version  print the name and version and exit\n";
+        << optionsHelp()
+        << "\n"
+           "Options with a value take it as --name=VALUE or --name VALUE; '--' ends the\n"
+           "options. The window toolkit's own single-dash options, such as\n"
+           "-style=fusion, still reach it.\n"
+           "\n"
+           "Exit status: 0 when every run finished, 1 when a report could not be\n"
+           "written, 2 for a bad command line or fields that Set Para. refuses,\n"
+           "130 or 143 when Ctrl+C or SIGTERM stopped a batch.\n";
 }
 
 }  // namespace
 
-std::optional<int> answerCommandLine(std::span<const std::string_view> arguments,
-                                     std::ostream& out) {
-    if (arguments.size() != 1) {
-        return std::nullopt;
+std::variant<int, CommandLine> readCommandLine(std::span<const std::string_view> arguments,
+                                               std::ostream& out, std::ostream& err) {
+    auto parsed = parseCommandLine(arguments);
+    if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
+        err << "corvane: " << error->message << "\n"
+            << "Try 'corvane --help' for more information.\n";
+        return kBadCommandLine;
     }
-    if (arguments.front() == "--version") {
-        out << programName().toStdString() << ' ' << programVersion().toStdString() << '\n';
-        return 0;
+    CommandLine& line = std::get<CommandLine>(parsed);
+    switch (line.action) {
+        case CommandLine::Action::version:
+            out << programName().toStdString() << ' ' << programVersion().toStdString() << '\n';
+            return 0;
+        case CommandLine::Action::help:
+            printUsage(out);
+            return 0;
+        case CommandLine::Action::window:
+        case CommandLine::Action::batch:
+            break;
     }
-    if (arguments.front() == "--help") {
-        printUsage(out);
-        return 0;
-    }
-    return std::nullopt;
+    return std::move(line);
 }
 
 }  // namespace corvane

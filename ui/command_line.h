@@ -1,16 +1,18 @@
 #pragma once
 
-#include <optional>
 #include <ostream>
 #include <span>
 #include <string_view>
+#include <variant>
+
+#include "control/command_options.h"
 
 namespace corvane {
 
-// --version and --help are answered on out, before any window or display is
-// needed; the exit status is returned. Any other argument, or none, gives
-// nullopt: the program starts its window as always.
-std::optional<int> answerCommandLine(std::span<const std::string_view> arguments,
-                                     std::ostream& out);
+// Reads the arguments before any window or display is needed. --help and
+// --version are answered on out and a bad command line on err, GNU's way;
+// their exit status is returned. Otherwise the command line to follow.
+std::variant<int, CommandLine> readCommandLine(std::span<const std::string_view> arguments,
+                                               std::ostream& out, std::ostream& err);
 
 }  // namespace corvane

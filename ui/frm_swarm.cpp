@@ -3,6 +3,7 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -120,7 +121,7 @@ QAccessibleInterface* exposeAsFrame(const QString& /*className*/, QObject* objec
 
 }  // namespace
 
-FrmSwarm::FrmSwarm(WindowPanel::Quit quit, QWidget* parent)
+FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* parent)
     : QWidget(parent),
       widgets_((installAccessibleFactory(), buildControls(*this))),
       surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
@@ -128,11 +129,14 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, QWidget* parent)
       panel_(*this, widgets_, timer_, std::move(quit)),
       controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_),
       entry_(formats_),
-      guard_(*this, [this](const QString& message) { showWarning(*this, message); }) {
+      guard_(*this, [this](const QString& message) { showWarning(*this, message); }),
+      plotMenu_(*this, *widget(Item::picSwarm1)) {
     setUpWindow();
     setUpEntry();
     connectHandlers();
+    setUpPlotMenu();
     controller_.onLoad();
+    applyRequest(request);
     widget(Item::cmdStart)->setFocus(Qt::OtherFocusReason);
 }
 
@@ -206,6 +210,7 @@ void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed
     focusNext_ = focusNext;
     event();
     focusNext_.reset();
+    showLastRun();
     QWidget* focused = focusWidget();
     if (focused == nullptr) {
         return;
@@ -260,6 +265,46 @@ void FrmSwarm::announceRunEnd() {
     setAccessibleDescription(
         QStringLiteral("The run has ended at generation %1: best particle %2, best fitness %3.")
             .arg(shown(Item::Label_gen), shown(Item::Label_binx), shown(Item::Label_bfit)));
+}
+
+void FrmSwarm::applyRequest(const RunRequest& request) {
+    for (std::size_t k = 0; k < kEntryFields.size(); ++k) {
+        if (const auto& text = request.fieldTexts[k]) {
+            widgetAs<QLineEdit>(itemOf(kEntryFields[k].id))->setText(qs(*text));
+        }
+    }
+    if (request.function) {
+        const auto* entry = std::ranges::find(kBenchmarkFunctions, *request.function,
+                                              &BenchmarkFunction::code);
+        widgetAs<QListWidget>(Item::List_fun)
+            ->setCurrentRow(static_cast<int>(entry - kBenchmarkFunctions.begin()));
+    }
+    controller_.fixSeed(request.seed);
+}
+
+void FrmSwarm::setUpPlotMenu() {
+    copyRun_ = &plotMenu_.addEntry(
+        QStringLiteral("Copy Run as Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+        [this] {
+            if (const auto& run = controller_.lastRun()) {
+                QApplication::clipboard()->setText(qs(repeatCommand(*run)));
+            }
+        });
+    copyRun_->setEnabled(false);
+}
+
+void FrmSwarm::showLastRun() {
+    const std::optional<RunRecipe>& run = controller_.lastRun();
+    if (!run || shownSeed_ == run->seed) {
+        return;
+    }
+    shownSeed_ = run->seed;
+    copyRun_->setEnabled(true);
+    const ItemRow& row = rowOf(Item::picSwarm1);
+    widget(Item::picSwarm1)
+        ->setAccessibleDescription(
+            qs(row.accessibleDescription) +
+            QStringLiteral(" The run's seed is %1.").arg(QString::number(run->seed)));
 }
 
 bool FrmSwarm::focusNextPrevChild(bool next) {

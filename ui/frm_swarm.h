@@ -18,12 +18,16 @@
 // control, or enables the next step, hands the focus to the button a
 // keyboard user presses next, never to the plot. Screen readers see the
 // window as a frame, whose description tells them when a run has ended.
+// Beside the described controls, PlotMenu holds what the plot's context
+// menu and the window-wide shortcuts offer: Copy Run as Command puts on the
+// clipboard the batch command that repeats the run from its recipe.
 
 #include <QWidget>
 
 #include <functional>
 #include <optional>
 
+#include "control/command_options.h"
 #include "control/run_controller.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
@@ -31,6 +35,7 @@
 #include "output/system_formats.h"
 #include "ui/empty_field_guard.h"
 #include "ui/parameter_entry.h"
+#include "ui/plot_menu.h"
 #include "ui/plot_widget.h"
 #include "ui/tick_timer.h"
 #include "ui/window_layout.h"
@@ -40,8 +45,10 @@ namespace corvane {
 
 class FrmSwarm final : public QWidget {
 public:
-    // quit ends the program (Exit and the close box).
-    explicit FrmSwarm(WindowPanel::Quit quit, QWidget* parent = nullptr);
+    // quit ends the program (Exit and the close box). The request's fields
+    // are typed in, its function chosen and its seed used by every Run.
+    explicit FrmSwarm(WindowPanel::Quit quit, const RunRequest& request = {},
+                      QWidget* parent = nullptr);
     ~FrmSwarm() override;
 
     FrmSwarm(const FrmSwarm&) = delete;
@@ -54,6 +61,8 @@ public:
     }
     const SwarmParams& params() const { return params_; }
     const TickTimer& timer() const { return timer_; }
+    const PlotMenu& plotMenu() const { return plotMenu_; }
+    const RunController& controller() const { return controller_; }
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -76,6 +85,11 @@ private:
     void handle(const std::function<void()>& event, const QWidget* pressed, Item focusNext);
     // The window's accessible description tells how the run ended.
     void announceRunEnd();
+    // The command line's fields, function and seed, as if typed and chosen.
+    void applyRequest(const RunRequest& request);
+    void setUpPlotMenu();
+    // Copy Run as Command and the plot's description follow the last run.
+    void showLastRun();
 
     SwarmParams params_;
     Swarm swarm_;
@@ -90,6 +104,9 @@ private:
     RunController controller_;
     ParameterEntry entry_;
     EmptyFieldGuard guard_;
+    PlotMenu plotMenu_;
+    QAction* copyRun_ = nullptr;
+    std::optional<std::uint64_t> shownSeed_;
     bool tearingDown_ = false;
     std::optional<Item> focusNext_;
 };

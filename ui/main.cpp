@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "control/batch_command.h"
 #include "output/write_signals.h"
 #include "ui/command_line.h"
 #include "ui/frm_swarm.h"
@@ -11,20 +12,32 @@
 #include "ui/worker_wait.h"
 
 int main(int argc, char* argv[]) {
-    // Answered before QApplication exists, which needs a display.
+    // Read before QApplication exists, which needs a display.
     const std::vector<std::string_view> arguments(argv + 1, argv + argc);
-    if (const auto status = corvane::answerCommandLine(arguments, std::cout)) {
+    auto command = corvane::readCommandLine(arguments, std::cout, std::cerr);
+    if (const int* status = std::get_if<int>(&command)) {
         return *status;
     }
+    const corvane::CommandLine& line = std::get<corvane::CommandLine>(command);
+    if (line.action == corvane::CommandLine::Action::batch) {
+        return corvane::runBatchCommand(line, std::cout, std::cerr);
+    }
 
-    // The answers above need no workers, so only a window restarts for them.
+    // Only a window restarts for passive workers.
     corvane::restartWithPassiveWorkers(argv);
     // A results file that fails must give a message, not end the program.
     corvane::ignoreWriteSignals();
-    QApplication app(argc, argv);
+    // Qt sees its own options only, never a value meant for a field.
+    std::vector<char*> toolkitArguments{argv[0]};
+    for (const std::string_view argument : line.toolkitArguments) {
+        toolkitArguments.push_back(const_cast<char*>(argument.data()));  // NOLINT
+    }
+    toolkitArguments.push_back(nullptr);
+    int toolkitCount = static_cast<int>(toolkitArguments.size()) - 1;
+    QApplication app(toolkitCount, toolkitArguments.data());
     corvane::identifyApplication();
 
-    corvane::FrmSwarm window([] { QApplication::quit(); });
+    corvane::FrmSwarm window([] { QApplication::quit(); }, line.request);
     window.show();
     // Without a window manager nothing activates the window, and the focus
     // on Set Para. would stay unseen.

@@ -1,0 +1,269 @@
+#include "control/batch_run.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+#include <condition_variable>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/control_panel.h"
+#include "control/run_controller.h"
+#include "engine/benchmarks.h"
+#include "engine/parallelism.h"
+#include "engine/random_source.h"
+#include "engine/swarm_state.h"
+#include "output/plot_surface.h"
+#include "output/results_file.h"
+#include "output/swarm_plot.h"
+
+namespace corvane {
+
+namespace {
+
+// The window as the controller sees it, without one: the fields hold what
+// the command line gave or their defaults, and a message is kept for the
+// batch to print.
+class BatchPanel final : public ControlPanel {
+public:
+    explicit BatchPanel(const RunRequest& request) : request_(request) {}
+
+    void setEnabled(Control, bool) override {}
+    void setPauseCaption(std::string_view) override {}
+    void setDisplay(Display label, std::string_view text) override {
+        displays_[label] = std::string(text);
+    }
+    std::string fieldText(Control id) const override {
+        const EntryField& field = entryField(id);
+        const auto& given = request_.fieldTexts[static_cast<std::size_t>(&field - kEntryFields.data())];
+        return given.value_or(std::string(field.defaultText));
+    }
+    void focusField(Control) override {}
+    void setTimerInterval(int) override {}
+    void setTimerEnabled(bool enabled) override { timerOn_ = enabled; }
+    void showMessage(std::string_view text) override {
+        if (!message_) {
+            message_ = std::string(text);
+        }
+    }
+    void showAbout() override {}
+    void endProgram() override {}
+
+    bool timerOn() const { return timerOn_; }
+    const std::optional<std::string>& message() const { return message_; }
+    const std::string& display(Display label) const { return displays_.at(label); }
+
+private:
+    const RunRequest& request_;
+    std::map<Display, std::string> displays_;
+    std::optional<std::string> message_;
+    bool timerOn_ = false;
+};
+
+// Nothing to look at: every dot falls off it.
+class BlankSurface final : public PlotSurface {
+public:
+    float innerWidth() const override { return 0.0F; }
+    float innerHeight() const override { return 0.0F; }
+    void setBackground(Rgb) override {}
+    void setPoint(float, float, Rgb) override {}
+    void setPoints(std::span<const SurfaceDot>) override {}
+};
+
+// One run with its own records, generator, plot and controller, loaded and
+// with Set Para. pressed.
+struct OneRun {
+    OneRun(const BatchSettings& settings, const SystemFormats& formats, ReportWriter writeReport)
+        : panel(settings.request),
+          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
+                     systemAvailableMemory, std::move(writeReport)) {
+        controller.onLoad();
+        if (settings.request.function) {
+            // What a click in the function list does.
+            params.funType = static_cast<std::int16_t>(*settings.request.function);
+        }
+        controller.onSetPara();
+    }
+
+    BatchPanel panel;
+    SwarmParams params;
+    Swarm swarm;
+    RunFlags flags;
+    Xoshiro128Plus random;
+    BlankSurface surface;
+    SwarmPlot plot{surface};
+    RunController controller;
+};
+
+// Lets the runs write in run order, each when every earlier run has written
+// or given up.
+class RunTurns {
+public:
+    void waitFor(std::uint64_t run) {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return next_ == run; });
+    }
+    // Every run taken must complete, or the later ones wait for ever.
+    void complete(std::uint64_t run) {
+        {
+            const std::lock_guard lock(mutex_);
+            early_.insert(run);
+            while (!early_.empty() && *early_.begin() == next_) {
+                early_.erase(early_.begin());
+                ++next_;
+            }
+        }
+        changed_.notify_all();
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::set<std::uint64_t> early_;  // done while an earlier run was not
+    std::uint64_t next_ = 0;
+};
+
+class Batch {
+public:
+    Batch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
+          std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
+        : settings_(settings),
+          formats_(formats),
+          lines_(lines),
+          messages_(messages),
+          state_(state),
+          firstSeed_(firstSeed) {}
+
+    // Runs taken in order by each worker in turn until none is left.
+    void work() {
+        for (std::uint64_t run = nextRun_++; run < settings_.runs; run = nextRun_++) {
+            if (stopping()) {
+                turns_.complete(run);
+                return;
+            }
+            runOne(run);
+        }
+    }
+
+    int status() const {
+        if (failed_) {
+            return kBatchFailed;
+        }
+        const int signal = state_.stopSignal.load();
+        return signal != 0 ? 128 + signal : kBatchSucceeded;
+    }
+
+private:
+    bool stopping() const { return failed_ || state_.stopSignal.load(std::memory_order_relaxed) != 0; }
+
+    void runOne(std::uint64_t run) {
+        bool written = false;
+        OneRun one(settings_, formats_, [&](const SwarmParams& params, const Swarm& swarm,
+                                            int nIter, const SystemFormats& formats) {
+            turns_.waitFor(run);
+            // After a fault nothing more goes into the file.
+            written = !failed_;
+            return written ? appendReport(params, swarm, nIter, formats) : std::nullopt;
+        });
+        one.controller.fixSeed(firstSeed_ + run);
+        one.controller.onRun();
+        while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
+            one.controller.onTick();
+        }
+        if (!one.panel.message() && !one.panel.timerOn() && !written) {
+            // Ended by a fault elsewhere or by a stop before its turn to write.
+            turns_.complete(run);
+            return;
+        }
+        if (one.panel.message()) {
+            fail(*one.panel.message());
+        } else if (one.flags.stopFlag == 1) {
+            printLine(run, one);
+        }
+        turns_.complete(run);
+    }
+
+    void printLine(std::uint64_t run, const OneRun& one) {
+        const std::lock_guard lock(state_.terminal);
+        if (std::exchange(state_.progressShown, false)) {
+            std::fputs("\r\033[K", stderr);
+        }
+        lines_ << run + 1 << '\t' << firstSeed_ + run << '\t' << one.panel.display(Display::Label_gen)
+               << '\t' << one.panel.display(Display::Label_bfit) << '\t'
+               << one.panel.display(Display::Label_binx) << '\n';
+        lines_.flush();
+        state_.finishedRuns.fetch_add(1);
+    }
+
+    void fail(const std::string& message) {
+        const std::lock_guard lock(outputMutex_);
+        if (!failed_) {
+            messages_ << "corvane: " << message << '\n';
+        }
+        failed_ = true;
+    }
+
+    const BatchSettings& settings_;
+    const SystemFormats& formats_;
+    std::ostream& lines_;
+    std::ostream& messages_;
+    BatchState& state_;
+    std::uint64_t firstSeed_;
+    RunTurns turns_;
+    std::atomic<std::uint64_t> nextRun_{0};
+    std::atomic<bool> failed_{false};
+    std::mutex outputMutex_;
+};
+
+// Independent runs share the threads while each stays on one; a swarm big
+// enough for the parallel generation uses them all itself.
+int workersFor(const BatchSettings& settings, const SwarmParams& params) {
+    const Parallelism parallelism{.threads = settings.threads};
+    const std::int64_t cells = std::int64_t{params.popSize} * runDimension(params);
+    if (!staysSerial(parallelism, cells)) {
+        return 1;
+    }
+    return static_cast<int>(
+        std::min<std::uint64_t>(settings.runs, static_cast<std::uint64_t>(threadCount(parallelism))));
+}
+
+}  // namespace
+
+int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
+             std::ostream& messages, BatchState& state) {
+    // Set Para. once on its own, so a refusal comes before anything is run.
+    const OneRun check(settings, formats, appendReport);
+    if (check.panel.message()) {
+        messages << "corvane: " << *check.panel.message() << '\n';
+        return kBatchRefused;
+    }
+    lines << kBatchHeader;
+    lines.flush();
+
+    Batch batch(settings, formats, lines, messages, state,
+                settings.request.seed.value_or(clockSeed()));
+    const int workers = workersFor(settings, check.params);
+    std::vector<std::jthread> threads;
+    threads.reserve(static_cast<std::size_t>(workers - 1));
+    for (int w = 1; w < workers; ++w) {
+        threads.emplace_back([&batch] { batch.work(); });
+    }
+    batch.work();
+    threads.clear();
+
+    const int status = batch.status();
+    if (status > 128) {
+        const char* name = sigabbrev_np(status - 128);
+        messages << "corvane: stopped by SIG" << (name != nullptr ? name : "?") << "; "
+                 << state.finishedRuns.load() << " of " << settings.runs << " runs finished\n";
+    }
+    return status;
+}
+
+}  // namespace corvane

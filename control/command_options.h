@@ -1,0 +1,60 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "control/entry_fields.h"
+#include "control/run_recipe.h"
+#include "engine/benchmarks.h"
+
+namespace corvane {
+
+// What a command line asks of the runs: field texts to put in as if typed,
+// the function to choose and the seed every Run scatters from.
+struct RunRequest {
+    std::array<std::optional<std::string>, kEntryFields.size()> fieldTexts{};  // kEntryFields order
+    std::optional<FunctionCode> function;
+    std::optional<std::uint64_t> seed;
+};
+
+struct CommandLine {
+    enum class Action { window, batch, help, version };
+    Action action = Action::window;
+    RunRequest request;
+    std::uint64_t runs = 1;  // --batch only
+    // Single-dash options (and an operand straight after one), the window
+    // toolkit's own, such as -style=fusion or -platform offscreen.
+    std::vector<std::string_view> toolkitArguments;
+};
+
+// A command line that cannot be followed: what is wrong, in GNU's words,
+// without the program's name in front.
+struct CommandLineError {
+    std::string message;
+};
+
+// GNU style: --name=value or --name value, "--" ends the options. --help and
+// --version win over everything else that is well formed.
+std::variant<CommandLine, CommandLineError> parseCommandLine(
+    std::span<const std::string_view> arguments);
+
+// The options part of --help: every option, the field it fills and its
+// default.
+std::string optionsHelp();
+
+// The text of a field as the command line takes it: the text itself where
+// the field's keys could type it, otherwise the value Set Para. read from it
+// written plainly.
+std::string optionValue(const EntryField& field, const RunRecipe& recipe);
+
+// The command line that repeats the run exactly, its report bar the date:
+// every field, the function and the seed, quoted for a POSIX shell.
+std::string repeatCommand(const RunRecipe& recipe);
+
+}  // namespace corvane
