@@ -1,1 +1,160 @@
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "control/command_options.h"
+#include "control/entry_fields.h"
+#include "ui/command_line.h"
+#include "ui/program_identity.h"
+
+namespace corvane {
+namespace {
+
+struct Answer {
+    std::variant<int, CommandLine> result;
+    std::string out;
+    std::string err;
+};
+
+Answer read(const std::vector<std::string_view>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    auto result = readCommandLine(arguments, out, err);
+    return {std::move(result), out.str(), err.str()};
+}
+
+const std::string kTry = "Try 'corvane --help' for more information.\n";
+
+TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
+    struct Row {
+        std::vector<std::string_view> arguments;
+        std::string message;
+    };
+    const Row rows[] = {
+        {{"--seeed=5"}, "corvane: unrecognized option '--seeed'\n"},
+        {{"--population"}, "corvane: option '--population' requires an argument\n"},
+        {{"--batch", "--seed"}, "corvane: option '--seed' requires an argument\n"},
+        {{"--population=4o"},
+         "corvane: invalid argument '4o' for '--population': Popu. Size takes digits only\n"},
+        {{"--population", "-5"},
+         "corvane: invalid argument '-5' for '--population': Popu. Size takes digits only\n"},
+        {{"--min-error=1e-5"},
+         "corvane: invalid argument '1e-5' for '--min-error': Min Error takes digits and '.' "
+         "only\n"},
+        {{"--output=a\tb"},
+         "corvane: invalid argument 'a\tb' for '--output': Output File takes no control "
+         "characters\n"},
+        {{"--function=7"},
+         "corvane: invalid argument '7' for '--function': choose sphere, rosenbrock, rastrigin, "
+         "griewank, schaffer-f6 or 0, 1, 2, 3, 6\n"},
+        {{"--function=Sphere"},
+         "corvane: invalid argument 'Sphere' for '--function': choose sphere, rosenbrock, "
+         "rastrigin, griewank, schaffer-f6 or 0, 1, 2, 3, 6\n"},
+        {{"--seed=18446744073709551616"},
+         "corvane: invalid argument '18446744073709551616' for '--seed': a whole number from 0 "
+         "to 18446744073709551615\n"},
+        {{"--seed=-1"},
+         "corvane: invalid argument '-1' for '--seed': a whole number from 0 to "
+         "18446744073709551615\n"},
+        {{"--batch", "--runs=0"},
+         "corvane: invalid argument '0' for '--runs': a whole number from 1 to 1000000000\n"},
+        {{"--runs=3"}, "corvane: option '--runs' needs '--batch'\n"},
+        {{"--batch=yes"}, "corvane: option '--batch' doesn't allow an argument\n"},
+        {{"psoutfil.txt"}, "corvane: extra operand 'psoutfil.txt'\n"},
+        {{"--", "--population=40"}, "corvane: extra operand '--population=40'\n"},
+        {{"--batch", "-style=fusion"}, "corvane: unrecognized option '-style=fusion'\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.arguments));
+        const Answer answer = read(row.arguments);
+        ASSERT_TRUE(std::holds_alternative<int>(answer.result));
+        EXPECT_EQ(std::get<int>(answer.result), 2);
+        EXPECT_EQ(answer.err, row.message + kTry);
+        EXPECT_EQ(answer.out, "");
+    }
+}
+
+TEST(CommandLine, FillsTheFieldsChoosesTheFunctionAndTakesTheSeed) {
+    const Answer answer = read({"--population=25", "--dimension", "5", "--output", "-my file-",
+                                "--neighbourhood=", "--function", "schaffer-f6",
+                                "--seed=18446744073709551615", "--inertia=0.7.1"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+    const CommandLine& line = std::get<CommandLine>(answer.result);
+    EXPECT_EQ(line.action, CommandLine::Action::window);
+    const auto text = [&line](Control id) {
+        const EntryField& field = entryField(id);
+        return line.request.fieldTexts[static_cast<std::size_t>(&field - kEntryFields.data())];
+    };
+    EXPECT_EQ(text(Control::PopSizeText), "25");
+    EXPECT_EQ(text(Control::DimensionText), "5");
+    // A value after a space may begin with a dash, as getopt takes it.
+    EXPECT_EQ(text(Control::OutFileText), "-my file-");
+    // Emptied, as a user may empty a field; Set Para. says what it thinks.
+    EXPECT_EQ(text(Control::GloLocText), "");
+    // Typed as the keys let it be typed; Set Para. judges the value.
+    EXPECT_EQ(text(Control::InertiaWText), "0.7.1");
+    EXPECT_EQ(text(Control::MaxVText), std::nullopt);
+    EXPECT_EQ(line.request.function, FunctionCode::schafferF6);
+    EXPECT_EQ(line.request.seed, 18446744073709551615ULL);
+}
+
+TEST(CommandLine, FunctionByNameOrCode) {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        for (const std::string value :
+             {std::string(function.name), std::to_string(static_cast<int>(function.code))}) {
+            const std::string option = "--function=" + value;
+            const Answer answer = read({option});
+            ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+            EXPECT_EQ(std::get<CommandLine>(answer.result).request.function, function.code)
+                << value;
+        }
+    }
+}
+
+TEST(CommandLine, BatchRunsAndTheToolkitsOwnOptions) {
+    const Answer batch = read({"--batch", "--runs", "30", "--seed=0"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(batch.result)) << batch.err;
+    EXPECT_EQ(std::get<CommandLine>(batch.result).action, CommandLine::Action::batch);
+    EXPECT_EQ(std::get<CommandLine>(batch.result).runs, 30U);
+    EXPECT_EQ(std::get<CommandLine>(batch.result).request.seed, 0U);
+
+    // Qt's options reach Qt, with a value given after a space.
+    const Answer window = read({"-style", "fusion", "--population=9", "-reverse"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(window.result)) << window.err;
+    const auto& toolkit = std::get<CommandLine>(window.result).toolkitArguments;
+    EXPECT_EQ(toolkit, (std::vector<std::string_view>{"-style", "fusion", "-reverse"}));
+}
+
+TEST(CommandLine, HelpAndVersionWin) {
+    const std::string version =
+        programName().toStdString() + ' ' + programVersion().toStdString() + '\n';
+    EXPECT_EQ(read({"--version"}).out, version);
+    EXPECT_EQ(read({"--population=7", "--version"}).out, version);
+
+    const Answer help = read({"--batch", "--help"});
+    ASSERT_TRUE(std::holds_alternative<int>(help.result));
+    EXPECT_EQ(std::get<int>(help.result), 0);
+    EXPECT_EQ(help.out.rfind("Usage: corvane [OPTION]...\n", 0), 0U) << help.out;
+    EXPECT_NE(help.out.find("working directory"), std::string::npos);
+    // Every field's option with the field it fills and its default.
+    for (const EntryField& field : kEntryFields) {
+        const std::string row = "--" + std::string(field.option) + "=";
+        const std::size_t at = help.out.find(row);
+        ASSERT_NE(at, std::string::npos) << field.option;
+        const std::string line = help.out.substr(at, help.out.find('\n', at) - at);
+        EXPECT_NE(line.find(std::string(field.label) + " (default " +
+                            std::string(field.defaultText) + ")"),
+                  std::string::npos)
+            << line;
+    }
+    for (const char* option : {"--function=NAME", "--seed=N", "--batch", "--runs=K"}) {
+        EXPECT_NE(help.out.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
+}  // namespace corvane

@@ -1,0 +1,278 @@
+#include "control/batch_run.h"
+
+#include <sys/resource.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "control/command_options.h"
+#include "control/entry_fields.h"
+#include "output/write_signals.h"
+#include "tests/support/controller_rig.h"
+#include "tests/support/scratch_dir.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::size_t indexOf(Control id) {
+    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
+}
+
+struct BatchResult {
+    int status;
+    std::string lines;
+    std::string messages;
+};
+
+class BatchRun : public ::testing::Test {
+protected:
+    BatchSettings settings(FunctionCode function, std::uint64_t seed, const fs::path& output,
+                           std::uint64_t runs = 1, int threads = 0) const {
+        BatchSettings s;
+        s.request.function = function;
+        s.request.seed = seed;
+        s.request.fieldTexts[indexOf(Control::OutFileText)] = output.string();
+        s.runs = runs;
+        s.threads = threads;
+        return s;
+    }
+
+    BatchResult run(const BatchSettings& s) {
+        BatchState state;
+        return run(s, state);
+    }
+    BatchResult run(const BatchSettings& s, BatchState& state) {
+        std::ostringstream lines;
+        std::ostringstream messages;
+        const int status = runBatch(s, formats, lines, messages, state);
+        return {status, lines.str(), messages.str()};
+    }
+
+    // The lines without the header and without the run column, which a
+    // split sweep numbers from 1 in every part.
+    static std::vector<std::string> runLines(const std::string& lines) {
+        std::vector<std::string> rows;
+        std::istringstream in(lines);
+        std::string row;
+        std::getline(in, row);
+        while (std::getline(in, row)) {
+            rows.push_back(row.substr(row.find('\t') + 1));
+        }
+        return rows;
+    }
+
+    fs::path path(const std::string& name) const { return dir.path() / name; }
+
+    ScratchDir dir{"corvane-batch-"};
+    FixedFormats formats;
+};
+
+// The window's controller with the window's own sequence of events gives
+// the same report, byte for byte, as the batch with the same seed.
+TEST_F(BatchRun, ReportsAreThoseOfTheWindowsControllerByteForByte) {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        SCOPED_TRACE(function.listEntry);
+        ControllerRig rig;
+        rig.panel.fields[Control::MaxIterText] = "300";
+        rig.panel.fields[Control::GloLocText] = "3";
+        rig.panel.fields[Control::DimensionText] = "4";
+        ASSERT_TRUE(rig.setParaAndRun(function.code));
+        rig.tickUntilIdle(400);
+        const std::string window = fileText(rig.resultsPath);
+        ASSERT_FALSE(window.empty());
+
+        BatchSettings s = settings(function.code, ControllerRig::kSeed, path("batch.txt"));
+        s.request.fieldTexts[indexOf(Control::MaxIterText)] = "300";
+        s.request.fieldTexts[indexOf(Control::GloLocText)] = "3";
+        s.request.fieldTexts[indexOf(Control::DimensionText)] = "4";
+        const BatchResult batch = run(s);
+        ASSERT_EQ(batch.status, kBatchSucceeded) << batch.messages;
+        EXPECT_EQ(fileText(path("batch.txt")), window);
+        EXPECT_EQ(batch.lines, std::string(kBatchHeader) + "1\t" +
+                                   std::to_string(ControllerRig::kSeed) + "\t" +
+                                   rig.panel.labels[Display::Label_gen] + "\t" +
+                                   rig.panel.labels[Display::Label_bfit] + "\t" +
+                                   rig.panel.labels[Display::Label_binx] + "\n");
+        fs::remove(path("batch.txt"));
+    }
+}
+
+// Run k of a batch is the single run from seed N + k - 1, on any number of
+// threads, for swarms that share the threads and one that takes them all.
+TEST_F(BatchRun, ManyRunsAreTheSingleRunsOnAnyNumberOfThreads) {
+    struct Row {
+        const char* what;
+        FunctionCode function;
+        const char* population;
+        const char* dimension;
+        const char* maxIter;
+        std::uint64_t runs;
+    };
+    const Row rows[] = {
+        {"defaults", FunctionCode::rastrigin, "40", "2", "2000", 12},
+        {"a swarm for every thread", FunctionCode::sphere, "200", "100", "4", 3},
+    };
+    constexpr std::uint64_t kFirstSeed = 18446744073709551614ULL;  // wraps past 2^64 - 1
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto rowSettings = [&](std::uint64_t seed, const fs::path& output,
+                                     std::uint64_t runs, int threads) {
+            BatchSettings s = settings(row.function, seed, output, runs, threads);
+            s.request.fieldTexts[indexOf(Control::PopSizeText)] = row.population;
+            s.request.fieldTexts[indexOf(Control::DimensionText)] = row.dimension;
+            s.request.fieldTexts[indexOf(Control::MaxIterText)] = row.maxIter;
+            return s;
+        };
+        std::vector<std::string> singles;
+        for (std::uint64_t k = 0; k < row.runs; ++k) {
+            const BatchResult one = run(rowSettings(kFirstSeed + k, path("single.txt"), 1, 1));
+            ASSERT_EQ(one.status, kBatchSucceeded) << one.messages;
+            const std::vector<std::string> lines = runLines(one.lines);
+            singles.insert(singles.end(), lines.begin(), lines.end());
+        }
+        const std::string singleReports = fileText(path("single.txt"));
+        ASSERT_EQ(singles.size(), row.runs);
+        EXPECT_EQ(singles[1].substr(0, singles[1].find('\t')), "18446744073709551615");
+        EXPECT_EQ(singles[2].substr(0, singles[2].find('\t')), "0");
+
+        for (const int threads : {1, 2, 0}) {
+            SCOPED_TRACE(threads);
+            const fs::path output = path("batch-" + std::to_string(threads) + ".txt");
+            const BatchResult batch = run(rowSettings(kFirstSeed, output, row.runs, threads));
+            ASSERT_EQ(batch.status, kBatchSucceeded) << batch.messages;
+            EXPECT_EQ(runLines(batch.lines), singles);
+            EXPECT_EQ(fileText(output), singleReports);
+            fs::remove(output);
+            // The run column counts the runs in order.
+            std::istringstream in(batch.lines);
+            std::string row1;
+            std::getline(in, row1);
+            for (std::uint64_t k = 1; k <= row.runs; ++k) {
+                std::getline(in, row1);
+                EXPECT_EQ(row1.substr(0, row1.find('\t')), std::to_string(k));
+            }
+        }
+        fs::remove(path("single.txt"));
+    }
+}
+
+TEST_F(BatchRun, RefusesWhatSetParaRefusesAndWritesNothing) {
+    struct Row {
+        const char* what;
+        Control field;
+        const char* text;
+        std::optional<FunctionCode> function;
+        std::string message;
+    };
+    const Row rows[] = {
+        {"no function", Control::PopSizeText, "40", std::nullopt,
+         "Please select a function!"},
+        {"out of range", Control::PopSizeText, "32767", FunctionCode::sphere,
+         "Popu. Size needs a whole number from 1 to 32766; it is 32767."},
+        {"beyond 16 bits", Control::PopSizeText, "40000", FunctionCode::sphere,
+         "Popu. Size needs a whole number from 1 to 32766; \"40000\" is not one."},
+        {"empty", Control::DimensionText, "", FunctionCode::sphere,
+         "Dimension needs a whole number from 2 to 32766; \"\" is not one."},
+        {"two points", Control::InertiaWText, "0.9.1", FunctionCode::sphere,
+         "Inertia Wei. needs a finite number; \"0.9.1\" is not one."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        BatchSettings s = settings(FunctionCode::sphere, 1, path("refused.txt"), 3);
+        s.request.function = row.function;
+        s.request.fieldTexts[indexOf(row.field)] = row.text;
+        const BatchResult batch = run(s);
+        EXPECT_EQ(batch.status, kBatchRefused);
+        EXPECT_EQ(batch.messages, "corvane: " + row.message + "\n");
+        EXPECT_EQ(batch.lines, "");
+        EXPECT_FALSE(fs::exists(path("refused.txt")));
+    }
+}
+
+// A stop ends the runs after their generations in progress: every finished
+// run has its whole report and its line, the others wrote nothing.
+TEST_F(BatchRun, AStopKeepsTheFinishedRunsWhole) {
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        const fs::path output = path("stopped-" + std::to_string(threads) + ".txt");
+        BatchSettings s = settings(FunctionCode::rastrigin, 99, output, 100000, threads);
+        s.request.fieldTexts[indexOf(Control::MinErrorText)] = "0";
+        BatchState state;
+        std::jthread stopper([&state] {
+            while (state.finishedRuns.load() < 5) {
+                std::this_thread::yield();
+            }
+            state.stopSignal = SIGINT;
+        });
+        const BatchResult batch = run(s, state);
+        stopper.join();
+        EXPECT_EQ(batch.status, 128 + SIGINT);
+        const std::uint64_t finished = state.finishedRuns.load();
+        EXPECT_GE(finished, 5U);
+        EXPECT_LT(finished, 100000U);
+        EXPECT_EQ(runLines(batch.lines).size(), finished);
+        EXPECT_EQ(batch.messages, "corvane: stopped by SIGINT; " + std::to_string(finished) +
+                                      " of 100000 runs finished\n");
+        // Four lines a report, each ended, none cut.
+        const std::string reports = fileText(output);
+        std::size_t ends = 0;
+        for (std::size_t at = reports.find("\r\n"); at != std::string::npos;
+             at = reports.find("\r\n", at + 2)) {
+            ++ends;
+        }
+        EXPECT_EQ(ends, 4 * finished);
+        EXPECT_EQ(reports.substr(reports.size() - 2), "\r\n");
+    }
+}
+
+// A results file that fails gives the window's message and status 1; the
+// reports before it stay as they were written.
+TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
+    const BatchResult folder = run(settings(FunctionCode::sphere, 3, dir.path(), 4));
+    EXPECT_EQ(folder.status, kBatchFailed);
+    EXPECT_EQ(folder.messages, "corvane: The report could not be written to \"" +
+                                   dir.path().string() + "\": Is a directory.\n");
+    EXPECT_EQ(folder.lines, kBatchHeader);
+
+    // Room for two reports of the default Sphere run and not a third.
+    ignoreWriteSignals();
+    const fs::path output = path("tight.txt");
+    const BatchResult two = run(settings(FunctionCode::sphere, 3, output, 2, 1));
+    ASSERT_EQ(two.status, kBatchSucceeded);
+    const std::string expected = fileText(output);
+    fs::remove(output);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = expected.size() + 10;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
+    const BatchResult limited = run(settings(FunctionCode::sphere, 3, output, 6, 1));
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    EXPECT_EQ(limited.status, kBatchFailed);
+    EXPECT_EQ(limited.messages.rfind("corvane: The report could not be written to \"" +
+                                         output.string() + "\": File too large",
+                                     0),
+              0U)
+        << limited.messages;
+    EXPECT_EQ(runLines(limited.lines), runLines(two.lines));
+    EXPECT_EQ(fileText(output), expected);
+}
+
+}  // namespace
+}  // namespace corvane
