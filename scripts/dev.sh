@@ -11,6 +11,7 @@ packages=(
   clang libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
   desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
   librsvg2-bin lintian locales python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+  parallel
 )
 
 as_root() {

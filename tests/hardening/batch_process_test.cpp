@@ -1,0 +1,173 @@
+// corvane --batch as a user starts it from a shell: no display, no Qt
+// plugin, Ctrl+C in the middle, and a sweep split over GNU parallel.
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/scratch_dir.h"
+
+namespace corvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string fileText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The program started in folder with the arguments, as from a terminal
+// without a display or any Qt plugin, its output in folder/out and
+// folder/err.
+pid_t startBatch(const fs::path& folder, const std::vector<std::string>& arguments) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::unsetenv("DISPLAY");
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+        ::setenv("QT_PLUGIN_PATH", "/nonexistent", 1);
+        ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/nonexistent", 1);
+        std::signal(SIGINT, SIG_DFL);
+        std::signal(SIGTERM, SIG_DFL);
+        if (::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        const int out = ::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(out, STDOUT_FILENO);
+        ::dup2(err, STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(CORVANE_EXECUTABLE)};
+        for (const std::string& argument : arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        ::execv(CORVANE_EXECUTABLE, argv.data());
+        ::_exit(127);
+    }
+    return pid;
+}
+
+int exitStatus(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+std::size_t lineCount(const std::string& text) {
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+class BatchProcess : public ::testing::Test {
+protected:
+    int run(const std::vector<std::string>& arguments) {
+        return exitStatus(startBatch(dir.path(), arguments));
+    }
+    std::string out() const { return fileText(dir.path() / "out"); }
+    std::string err() const { return fileText(dir.path() / "err"); }
+
+    ScratchDir dir{"corvane-batch-process-"};
+};
+
+TEST_F(BatchProcess, RunsWithoutADisplayOrAnyQtPlugin) {
+    ASSERT_EQ(run({"--batch", "--function=griewank", "--seed=7", "--runs=3",
+                   "--output=results.txt"}),
+              0)
+        << err();
+    EXPECT_EQ(err(), "");
+    EXPECT_EQ(lineCount(out()), 4U) << out();
+    EXPECT_EQ(out().rfind("run\tseed\tgenerations\tbest_fitness\tbest_particle\n1\t7\t", 0), 0U);
+    const std::string reports = fileText(dir.path() / "results.txt");
+    EXPECT_EQ(lineCount(reports), 12U);
+
+    // A bad command line is answered before any window could be tried.
+    EXPECT_EQ(run({"--seeed=5"}), 2);
+    EXPECT_EQ(err(),
+              "corvane: unrecognized option '--seeed'\n"
+              "Try 'corvane --help' for more information.\n");
+}
+
+// Ctrl+C or SIGTERM: whole reports only, a line on how many finished, and
+// the status a shell gives a job the signal ended.
+TEST_F(BatchProcess, ASignalStopsAfterTheRunningGenerations) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        const fs::path results = dir.path() / "results.txt";
+        for (const char* file : {"results.txt", "out", "err"}) {
+            fs::remove(dir.path() / file);
+        }
+        const pid_t pid = startBatch(dir.path(), {"--batch", "--function=rastrigin", "--seed=11",
+                                                  "--runs=1000000", "--min-error=0",
+                                                  "--output=results.txt"});
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (lineCount(out()) < 4 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(pid, signal);
+        EXPECT_EQ(exitStatus(pid), 128 + signal);
+        const std::size_t finished = lineCount(out()) - 1;
+        EXPECT_GE(finished, 3U);
+        const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
+        EXPECT_EQ(err(), "corvane: stopped by " + name + "; " + std::to_string(finished) +
+                             " of 1000000 runs finished\n");
+        const std::string reports = fileText(results);
+        EXPECT_EQ(lineCount(reports), 4 * finished);
+        EXPECT_EQ(reports.substr(reports.size() - 2), "\r\n");
+    }
+}
+
+// The split of the README: GNU parallel runs one seed a job, each into a
+// file of its own, and the parts put together are the single batch.
+TEST_F(BatchProcess, ASweepSplitOverGnuParallelGivesTheSameLinesAndReports) {
+    if (std::system("parallel --version >/dev/null 2>&1") != 0) {
+        GTEST_SKIP() << "GNU parallel (Debian package parallel) is not installed";
+    }
+    ASSERT_EQ(run({"--batch", "--function=rastrigin", "--seed=1000", "--runs=12"}), 0) << err();
+    const std::string whole = out();
+    const std::string wholeReports = fileText(dir.path() / "psoutfil.txt");
+    const std::string program = CORVANE_EXECUTABLE;
+    const std::string split =
+        "cd '" + dir.path().string() + "' && PATH='" + fs::path(program).parent_path().string() +
+        "':$PATH && "
+        "parallel -k corvane --batch --function=rastrigin --seed={} --output=part-{#}.txt "
+        "::: $(seq 1000 1011) | awk -F'\\t' -v OFS='\\t' 'NR == 1 { print; next } "
+        "$1 != \"run\" { $1 = ++n; print }' > split.txt && "
+        "cat $(seq -f part-%g.txt 1 12) > split-reports.txt";
+    ASSERT_EQ(std::system(split.c_str()), 0) << split;
+    EXPECT_EQ(fileText(dir.path() / "split.txt"), whole);
+    // The reports differ in the time of day at most.
+    const auto withoutTimes = [](std::string text) {
+        std::istringstream in(text);
+        std::string line;
+        std::string kept;
+        while (std::getline(in, line)) {
+            if (line.rfind("Iter:", 0) == 0) {
+                // The date and the time are the last two words.
+                line.erase(line.find_last_not_of(' ', line.rfind(' ', line.rfind(' ') - 1)) + 1);
+            }
+            kept += line;
+            kept += '\n';
+        }
+        return kept;
+    };
+    EXPECT_EQ(withoutTimes(fileText(dir.path() / "split-reports.txt")), withoutTimes(wholeReports));
+}
+
+}  // namespace
+}  // namespace corvane
