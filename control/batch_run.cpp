@@ -1,9 +1,8 @@
 #include "control/batch_run.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <utility>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -11,6 +10,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "control/control_panel.h"
@@ -41,7 +41,8 @@ public:
     }
     std::string fieldText(Control id) const override {
         const EntryField& field = entryField(id);
-        const auto& given = request_.fieldTexts[static_cast<std::size_t>(&field - kEntryFields.data())];
+        const auto& given =
+            request_.fieldTexts[static_cast<std::size_t>(&field - kEntryFields.data())];
         return given.value_or(std::string(field.defaultText));
     }
     void focusField(Control) override {}
@@ -160,17 +161,20 @@ public:
     }
 
 private:
-    bool stopping() const { return failed_ || state_.stopSignal.load(std::memory_order_relaxed) != 0; }
+    bool stopping() const {
+        return failed_ || state_.stopSignal.load(std::memory_order_relaxed) != 0;
+    }
 
     void runOne(std::uint64_t run) {
         bool written = false;
-        OneRun one(settings_, formats_, [&](const SwarmParams& params, const Swarm& swarm,
-                                            int nIter, const SystemFormats& formats) {
-            turns_.waitFor(run);
-            // After a fault nothing more goes into the file.
-            written = !failed_;
-            return written ? appendReport(params, swarm, nIter, formats) : std::nullopt;
-        });
+        OneRun one(settings_, formats_,
+                   [&](const SwarmParams& params, const Swarm& swarm, int nIter,
+                       const SystemFormats& formats) {
+                       turns_.waitFor(run);
+                       // After a fault nothing more goes into the file.
+                       written = !failed_;
+                       return written ? appendReport(params, swarm, nIter, formats) : std::nullopt;
+                   });
         one.controller.fixSeed(firstSeed_ + run);
         one.controller.onRun();
         while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
@@ -194,8 +198,9 @@ private:
         if (std::exchange(state_.progressShown, false)) {
             std::fputs("\r\033[K", stderr);
         }
-        lines_ << run + 1 << '\t' << firstSeed_ + run << '\t' << one.panel.display(Display::Label_gen)
-               << '\t' << one.panel.display(Display::Label_bfit) << '\t'
+        lines_ << run + 1 << '\t' << firstSeed_ + run << '\t'
+               << one.panel.display(Display::Label_gen) << '\t'
+               << one.panel.display(Display::Label_bfit) << '\t'
                << one.panel.display(Display::Label_binx) << '\n';
         lines_.flush();
         state_.finishedRuns.fetch_add(1);
@@ -229,8 +234,8 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
     if (!staysSerial(parallelism, cells)) {
         return 1;
     }
-    return static_cast<int>(
-        std::min<std::uint64_t>(settings.runs, static_cast<std::uint64_t>(threadCount(parallelism))));
+    return static_cast<int>(std::min<std::uint64_t>(
+        settings.runs, static_cast<std::uint64_t>(threadCount(parallelism))));
 }
 
 }  // namespace

@@ -19,8 +19,9 @@ std::string clockText(std::chrono::steady_clock::duration duration) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
     char text[32];
     if (seconds >= 3600) {
-        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
-                      static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+        std::snprintf(
+            text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+            static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
     } else {
         std::snprintf(text, sizeof text, "%lld:%02lld", static_cast<long long>(seconds / 60),
                       static_cast<long long>(seconds % 60));
@@ -101,9 +102,9 @@ void BatchWatch::watch() {
 void BatchWatch::draw(bool last) {
     // The line is wiped at the end, so the lines and messages that follow
     // start on a clean line.
-    const std::string line =
-        last ? std::string()
-             : progressLine(state_.finishedRuns.load(), runs_, std::chrono::steady_clock::now() - start_);
+    const std::string line = last ? std::string()
+                                  : progressLine(state_.finishedRuns.load(), runs_,
+                                                 std::chrono::steady_clock::now() - start_);
     const std::lock_guard lock(state_.terminal);
     std::fprintf(stderr, "\r%s\033[K", line.c_str());
     std::fflush(stderr);

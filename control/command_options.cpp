@@ -134,7 +134,8 @@ public:
     explicit OptionStore(CommandLine& line) : line_(line) {}
 
     std::optional<CommandLineError> store(const Option& option, std::string_view value) {
-        return std::visit([&](const auto* o) { return storeOne(*o, value); }, option);
+        return std::visit([this, value](const auto* o) { return this->storeOne(*o, value); },
+                          option);
     }
 
     bool help = false;
@@ -144,8 +145,9 @@ public:
 private:
     std::optional<CommandLineError> storeOne(const EntryField& field, std::string_view value) {
         if (!typeable(field.filter, value)) {
-            return invalid(field.option, value,
-                           std::string(field.label) + " takes " + std::string(keysOf(field.filter)));
+            return invalid(
+                field.option, value,
+                std::string(field.label) + " takes " + std::string(keysOf(field.filter)));
         }
         line_.request.fieldTexts[indexOf(field)] = std::string(value);
         return std::nullopt;
@@ -246,6 +248,32 @@ std::string plainNumber(Real value) {
 
 std::string plainNumber(const std::string& value) { return value; }
 
+// Reads the long option at arguments[at], and its value after a space, which
+// moves at past it.
+std::optional<CommandLineError> readLongOption(std::span<const std::string_view> arguments,
+                                               std::size_t& at, OptionStore& store) {
+    const std::string_view argument = arguments[at];
+    const std::size_t equals = argument.find('=');
+    const std::string_view name = argument.substr(2, equals - 2);
+    const std::optional<Option> option = optionNamed(name);
+    if (!option) {
+        return CommandLineError{"unrecognized option " + dashed(name)};
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+        if (!takesValue(*option)) {
+            return CommandLineError{"option " + dashed(name) + " doesn't allow an argument"};
+        }
+        value = argument.substr(equals + 1);
+    } else if (takesValue(*option)) {
+        if (at + 1 == arguments.size()) {
+            return CommandLineError{"option " + dashed(name) + " requires an argument"};
+        }
+        value = arguments[++at];
+    }
+    return store.store(*option, value);
+}
+
 }  // namespace
 
 std::variant<CommandLine, CommandLineError> parseCommandLine(
@@ -260,26 +288,7 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
         if (!optionsEnded && argument == "--") {
             optionsEnded = true;
         } else if (!optionsEnded && isLongOption(argument)) {
-            const std::size_t equals = argument.find('=');
-            const std::string_view name = argument.substr(2, equals - 2);
-            const std::optional<Option> option = optionNamed(name);
-            if (!option) {
-                return CommandLineError{"unrecognized option " + dashed(name)};
-            }
-            std::optional<std::string_view> value;
-            if (equals != std::string_view::npos) {
-                if (!takesValue(*option)) {
-                    return CommandLineError{"option " + dashed(name) +
-                                            " doesn't allow an argument"};
-                }
-                value = argument.substr(equals + 1);
-            } else if (takesValue(*option)) {
-                if (at + 1 == arguments.size()) {
-                    return CommandLineError{"option " + dashed(name) + " requires an argument"};
-                }
-                value = arguments[++at];
-            }
-            if (auto error = store.store(*option, value.value_or(""))) {
+            if (auto error = readLongOption(arguments, at, store)) {
                 return *error;
             }
         } else if (!optionsEnded && isShortOption(argument)) {
@@ -334,7 +343,8 @@ std::string optionValue(const EntryField& field, const RunRecipe& recipe) {
 std::string repeatCommand(const RunRecipe& recipe) {
     std::string command = "corvane --batch --seed=" + std::to_string(recipe.seed);
     for (const EntryField* field : kFieldsInLayoutOrder) {
-        command += " --" + std::string(field->option) + "=" + shellWord(optionValue(*field, recipe));
+        command +=
+            " --" + std::string(field->option) + "=" + shellWord(optionValue(*field, recipe));
     }
     const BenchmarkFunction* function = findFunction(recipe.params.funType);
     if (function != nullptr) {

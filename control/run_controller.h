@@ -36,8 +36,8 @@ struct RunRecords {
 };
 
 // Appends a finished run's report; a message for the user when that fails.
-using ReportWriter = std::function<std::optional<std::string>(
-    const SwarmParams&, const Swarm&, int nIter, const SystemFormats&)>;
+using ReportWriter = std::function<std::optional<std::string>(const SwarmParams&, const Swarm&,
+                                                              int nIter, const SystemFormats&)>;
 
 // Reacts to the window being loaded, the six command buttons and the
 // generation timer, and switches the controls between their idle, ready,

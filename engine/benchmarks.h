@@ -44,7 +44,8 @@ inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
     {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", "rosenbrock", &evalf1, 0},
     {FunctionCode::rastrigin, "Generalized Rastrigrin", "Generalized Rastrigrin", "rastrigin",
      &evalf2, 0},
-    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", "griewank", &evalf3, 0},
+    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", "griewank", &evalf3,
+     0},
     {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", &evalf6, 2},
 }};
 

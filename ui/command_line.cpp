@@ -40,7 +40,7 @@ std::variant<int, CommandLine> readCommandLine(std::span<const std::string_view>
             << "Try 'corvane --help' for more information.\n";
         return kBadCommandLine;
     }
-    CommandLine& line = std::get<CommandLine>(parsed);
+    auto& line = std::get<CommandLine>(parsed);
     switch (line.action) {
         case CommandLine::Action::version:
             out << programName().toStdString() << ' ' << programVersion().toStdString() << '\n';

@@ -274,8 +274,8 @@ void FrmSwarm::applyRequest(const RunRequest& request) {
         }
     }
     if (request.function) {
-        const auto* entry = std::ranges::find(kBenchmarkFunctions, *request.function,
-                                              &BenchmarkFunction::code);
+        const auto* entry =
+            std::ranges::find(kBenchmarkFunctions, *request.function, &BenchmarkFunction::code);
         widgetAs<QListWidget>(Item::List_fun)
             ->setCurrentRow(static_cast<int>(entry - kBenchmarkFunctions.begin()));
     }
@@ -283,13 +283,13 @@ void FrmSwarm::applyRequest(const RunRequest& request) {
 }
 
 void FrmSwarm::setUpPlotMenu() {
-    copyRun_ = &plotMenu_.addEntry(
-        QStringLiteral("Copy Run as Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
-        [this] {
-            if (const auto& run = controller_.lastRun()) {
-                QApplication::clipboard()->setText(qs(repeatCommand(*run)));
-            }
-        });
+    copyRun_ =
+        &plotMenu_.addEntry(QStringLiteral("Copy Run as Command"),
+                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] {
+                                if (const auto& run = controller_.lastRun()) {
+                                    QApplication::clipboard()->setText(qs(repeatCommand(*run)));
+                                }
+                            });
     copyRun_->setEnabled(false);
 }
 

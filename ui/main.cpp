@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
     if (const int* status = std::get_if<int>(&command)) {
         return *status;
     }
-    const corvane::CommandLine& line = std::get<corvane::CommandLine>(command);
+    const auto& line = *std::get_if<corvane::CommandLine>(&command);
     if (line.action == corvane::CommandLine::Action::batch) {
         return corvane::runBatchCommand(line, std::cout, std::cerr);
     }

@@ -42,8 +42,8 @@ struct BatchResult {
 
 class BatchRun : public ::testing::Test {
 protected:
-    BatchSettings settings(FunctionCode function, std::uint64_t seed, const fs::path& output,
-                           std::uint64_t runs = 1, int threads = 0) const {
+    static BatchSettings settings(FunctionCode function, std::uint64_t seed, const fs::path& output,
+                                  std::uint64_t runs = 1, int threads = 0) {
         BatchSettings s;
         s.request.function = function;
         s.request.seed = seed;
@@ -131,8 +131,8 @@ TEST_F(BatchRun, ManyRunsAreTheSingleRunsOnAnyNumberOfThreads) {
     constexpr std::uint64_t kFirstSeed = 18446744073709551614ULL;  // wraps past 2^64 - 1
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        const auto rowSettings = [&](std::uint64_t seed, const fs::path& output,
-                                     std::uint64_t runs, int threads) {
+        const auto rowSettings = [&](std::uint64_t seed, const fs::path& output, std::uint64_t runs,
+                                     int threads) {
             BatchSettings s = settings(row.function, seed, output, runs, threads);
             s.request.fieldTexts[indexOf(Control::PopSizeText)] = row.population;
             s.request.fieldTexts[indexOf(Control::DimensionText)] = row.dimension;
@@ -181,8 +181,7 @@ TEST_F(BatchRun, RefusesWhatSetParaRefusesAndWritesNothing) {
         std::string message;
     };
     const Row rows[] = {
-        {"no function", Control::PopSizeText, "40", std::nullopt,
-         "Please select a function!"},
+        {"no function", Control::PopSizeText, "40", std::nullopt, "Please select a function!"},
         {"out of range", Control::PopSizeText, "32767", FunctionCode::sphere,
          "Popu. Size needs a whole number from 1 to 32766; it is 32767."},
         {"beyond 16 bits", Control::PopSizeText, "40000", FunctionCode::sphere,

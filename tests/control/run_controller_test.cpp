@@ -646,5 +646,36 @@ TEST(RunController, ExitAndAboutOnlyCallTheWindow) {
     EXPECT_EQ(rig.panel.endRequests, 1);
 }
 
+// A run is known by what started it: the texts Set Para. read, whatever
+// the fields hold later, the function and the seed, which Run takes from the
+// clock unless one was given.
+TEST(RunController, EveryRunKeepsItsRecipe) {
+    Rig rig;
+    EXPECT_FALSE(rig.controller.lastRun().has_value());
+    rig.panel.fields[Control::PopSizeText] = "12";
+    rig.panel.fields[Control::MaxIterText] = "3";
+    ASSERT_TRUE(rig.setParaAndRun(FunctionCode::griewank));
+    rig.panel.fields[Control::PopSizeText] = "99";
+    ASSERT_TRUE(rig.controller.lastRun().has_value());
+    const RunRecipe first = *rig.controller.lastRun();
+    EXPECT_EQ(first.seed, ControllerRig::kSeed);
+    EXPECT_EQ(first.fieldTexts[0], "12");
+    EXPECT_EQ(first.params.popSize, 12);
+    EXPECT_EQ(first.params.funType, static_cast<std::int16_t>(FunctionCode::griewank));
+    rig.tickUntilIdle();
+    EXPECT_EQ(rig.controller.lastRun()->fieldTexts, first.fieldTexts);
+
+    rig.controller.fixSeed(std::nullopt);
+    std::vector<std::uint64_t> seeds;
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(rig.setParaAndRun(FunctionCode::griewank));
+        seeds.push_back(rig.controller.lastRun()->seed);
+        EXPECT_EQ(rig.controller.lastRun()->fieldTexts[0], "99");
+        rig.tickUntilIdle();
+    }
+    EXPECT_NE(seeds[0], seeds[1]);
+    EXPECT_NE(seeds[0], ControllerRig::kSeed);
+}
+
 }  // namespace
 }  // namespace corvane

@@ -195,5 +195,4 @@ inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, Rando
 // setting, each splitting even the smallest swarm; 0 is all the hardware's.
 inline constexpr int kDigestThreads[] = {1, 2, 3, 8, 0};
 
-
 }  // namespace corvane::testing

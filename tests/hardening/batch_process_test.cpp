@@ -86,9 +86,8 @@ protected:
 };
 
 TEST_F(BatchProcess, RunsWithoutADisplayOrAnyQtPlugin) {
-    ASSERT_EQ(run({"--batch", "--function=griewank", "--seed=7", "--runs=3",
-                   "--output=results.txt"}),
-              0)
+    ASSERT_EQ(
+        run({"--batch", "--function=griewank", "--seed=7", "--runs=3", "--output=results.txt"}), 0)
         << err();
     EXPECT_EQ(err(), "");
     EXPECT_EQ(lineCount(out()), 4U) << out();
@@ -112,9 +111,9 @@ TEST_F(BatchProcess, ASignalStopsAfterTheRunningGenerations) {
         for (const char* file : {"results.txt", "out", "err"}) {
             fs::remove(dir.path() / file);
         }
-        const pid_t pid = startBatch(dir.path(), {"--batch", "--function=rastrigin", "--seed=11",
-                                                  "--runs=1000000", "--min-error=0",
-                                                  "--output=results.txt"});
+        const pid_t pid =
+            startBatch(dir.path(), {"--batch", "--function=rastrigin", "--seed=11",
+                                    "--runs=1000000", "--min-error=0", "--output=results.txt"});
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (lineCount(out()) < 4 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -152,7 +151,7 @@ TEST_F(BatchProcess, ASweepSplitOverGnuParallelGivesTheSameLinesAndReports) {
     ASSERT_EQ(std::system(split.c_str()), 0) << split;
     EXPECT_EQ(fileText(dir.path() / "split.txt"), whole);
     // The reports differ in the time of day at most.
-    const auto withoutTimes = [](std::string text) {
+    const auto withoutTimes = [](const std::string& text) {
         std::istringstream in(text);
         std::string line;
         std::string kept;

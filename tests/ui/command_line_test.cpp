@@ -83,7 +83,7 @@ TEST(CommandLine, FillsTheFieldsChoosesTheFunctionAndTakesTheSeed) {
                                 "--neighbourhood=", "--function", "schaffer-f6",
                                 "--seed=18446744073709551615", "--inertia=0.7.1"});
     ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
-    const CommandLine& line = std::get<CommandLine>(answer.result);
+    const auto& line = std::get<CommandLine>(answer.result);
     EXPECT_EQ(line.action, CommandLine::Action::window);
     const auto text = [&line](Control id) {
         const EntryField& field = entryField(id);
@@ -104,7 +104,7 @@ TEST(CommandLine, FillsTheFieldsChoosesTheFunctionAndTakesTheSeed) {
 
 TEST(CommandLine, FunctionByNameOrCode) {
     for (const BenchmarkFunction& function : kBenchmarkFunctions) {
-        for (const std::string value :
+        for (const std::string& value :
              {std::string(function.name), std::to_string(static_cast<int>(function.code))}) {
             const std::string option = "--function=" + value;
             const Answer answer = read({option});

@@ -1,0 +1,94 @@
+#include "control/command_options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "control/entry_fields.h"
+
+namespace corvane {
+namespace {
+
+std::size_t indexOf(Control id) {
+    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
+}
+
+// The words a POSIX shell makes of the command's arguments.
+std::vector<std::string> shellWords(const std::string& command) {
+    const std::string printing = "printf '%s\\n'" + command.substr(command.find(' '));
+    std::vector<std::string> words;
+    if (FILE* pipe = ::popen(printing.c_str(), "r")) {
+        std::string word;
+        for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
+            if (c == '\n') {
+                words.push_back(word);
+                word.clear();
+            } else {
+                word += static_cast<char>(c);
+            }
+        }
+        ::pclose(pipe);
+    }
+    return words;
+}
+
+// The copied command, as the shell hands it over and the command line reads
+// it, asks for the run the recipe describes: every field's text, the
+// function and the seed.
+TEST(RepeatCommand, TheShellAndTheCommandLineGiveBackTheRecipe) {
+    RunRecipe recipe;
+    for (const EntryField& field : kEntryFields) {
+        recipe.fieldTexts[indexOf(field.id)] = std::string(field.defaultText);
+    }
+    recipe.fieldTexts[indexOf(Control::OutFileText)] = R"(it's "a" $(exit 3); `exit 4` \ c.txt)";
+    recipe.fieldTexts[indexOf(Control::MaxVText)] = "7.25";
+    recipe.params.funType = static_cast<std::int16_t>(FunctionCode::griewank);
+    recipe.seed = 18446744073709551615ULL;
+
+    const std::string command = repeatCommand(recipe);
+    EXPECT_EQ(command.rfind("corvane --batch --seed=18446744073709551615 --population=40 ", 0), 0U)
+        << command;
+    const std::vector<std::string> words = shellWords(command);
+    ASSERT_FALSE(words.empty()) << command;
+    const std::vector<std::string_view> arguments(words.begin(), words.end());
+    const auto parsed = parseCommandLine(arguments);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+        << std::get<CommandLineError>(parsed).message;
+    const auto& line = std::get<CommandLine>(parsed);
+    EXPECT_EQ(line.action, CommandLine::Action::batch);
+    EXPECT_EQ(line.request.seed, recipe.seed);
+    EXPECT_EQ(line.request.function, FunctionCode::griewank);
+    for (const EntryField& field : kEntryFields) {
+        EXPECT_EQ(line.request.fieldTexts[indexOf(field.id)], recipe.fieldTexts[indexOf(field.id)])
+            << field.option;
+    }
+}
+
+// A text only pasting could put in a field is written as the value Set Para.
+// read from it, in a form the field's keys could type.
+TEST(RepeatCommand, PastedTextsAreWrittenAsTheirValues) {
+    struct Row {
+        Control field;
+        std::string text;
+        void (*set)(SwarmParams&);
+        std::string written;
+    };
+    const Row rows[] = {
+        {Control::PopSizeText, " 40 ", [](SwarmParams& p) { p.popSize = 40; }, "40"},
+        {Control::MinErrorText, "1e-5", [](SwarmParams& p) { p.minError = 1e-5; }, "0.00001"},
+        {Control::MaxPText, "+1E2", [](SwarmParams& p) { p.maxP = 100.0F; }, "100"},
+        {Control::InertiaWText, "0.9", [](SwarmParams& p) { p.inertiaW = 0.9F; }, "0.9"},
+    };
+    for (const Row& row : rows) {
+        RunRecipe recipe;
+        recipe.fieldTexts[indexOf(row.field)] = row.text;
+        row.set(recipe.params);
+        EXPECT_EQ(optionValue(entryField(row.field), recipe), row.written) << row.text;
+    }
+}
+
+}  // namespace
+}  // namespace corvane
