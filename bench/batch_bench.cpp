@@ -1,0 +1,86 @@
+// corvane --batch's runs through runBatch, as the command line makes them:
+// 30 runs of each function at the window's defaults, and 30 runs of
+// Rastrigin at 40 x 30, on one thread and on every core
+// (Batch/<what>/<threads>, 0 for all). items_per_second is runs a second;
+// the speed-up is the all-threads figure over the one-thread figure.
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "control/batch_run.h"
+#include "control/entry_fields.h"
+#include "output/system_formats.h"
+
+namespace corvane::bench {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::uint64_t kRuns = 30;
+
+std::size_t indexOf(Control id) {
+    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
+}
+
+// Reports go to memory where the machine has a memory-backed folder, so the
+// flush of each report to disk does not time the disk.
+fs::path resultsPath() {
+    const fs::path folder =
+        fs::is_directory("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+    return folder / ("corvane-batch-bench-" + std::to_string(::getpid()) + ".txt");
+}
+
+void batch(benchmark::State& state, FunctionCode function, const char* dimension) {
+    BatchSettings settings;
+    settings.request.function = function;
+    settings.request.seed = 1;
+    settings.request.fieldTexts[indexOf(Control::DimensionText)] = dimension;
+    const fs::path output = resultsPath();
+    settings.request.fieldTexts[indexOf(Control::OutFileText)] = output.string();
+    settings.runs = kRuns;
+    settings.threads = static_cast<int>(state.range(0));
+    const LocaleFormats formats;
+    for (auto _ : state) {
+        BatchState batchState;
+        std::ostringstream lines;
+        std::ostringstream messages;
+        if (runBatch(settings, formats, lines, messages, batchState) != kBatchSucceeded) {
+            state.SkipWithError(messages.str().c_str());
+            break;
+        }
+        fs::remove(output);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRuns));
+}
+
+void registerAll() {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        benchmark::RegisterBenchmark(("Batch/" + std::string(function.name) + "/40x2").c_str(),
+                                     batch, function.code, "2")
+            ->Arg(1)
+            ->Arg(0)
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark("Batch/rastrigin/40x30", batch, FunctionCode::rastrigin, "30")
+        ->Arg(1)
+        ->Arg(0)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+}  // namespace corvane::bench
+
+int main(int argc, char** argv) {
+    corvane::bench::registerAll();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
