@@ -1,13 +1,12 @@
 #include "control/batch_run.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -102,32 +101,47 @@ struct OneRun {
     RunController controller;
 };
 
-// Lets the runs write in run order, each when every earlier run has written
-// or given up.
-class RunTurns {
+// What a finished run leaves for the results file and standard output.
+struct FinishedRun {
+    std::string fileName;
+    std::string report;
+    std::string line;
+};
+
+// Writes the finished runs in run order as soon as every earlier run has
+// written or given up, from whichever thread completes the run that was
+// missing; no run waits for another to finish.
+class RunSequence {
 public:
-    void waitFor(std::uint64_t run) {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return next_ == run; });
-    }
-    // Every run taken must complete, or the later ones wait for ever.
-    void complete(std::uint64_t run) {
-        {
-            const std::lock_guard lock(mutex_);
-            early_.insert(run);
-            while (!early_.empty() && *early_.begin() == next_) {
-                early_.erase(early_.begin());
-                ++next_;
+    // Called once for every run taken: with nothing for a run that did not
+    // finish. Returns the message of a results file that failed.
+    std::optional<std::string> complete(std::uint64_t run, std::optional<FinishedRun> finished,
+                                        const std::function<void(const std::string&)>& print) {
+        const std::lock_guard lock(mutex_);
+        waiting_.emplace(run, std::move(finished));
+        std::optional<std::string> fault;
+        while (!waiting_.empty() && waiting_.begin()->first == next_) {
+            std::optional<FinishedRun> done = std::move(waiting_.begin()->second);
+            waiting_.erase(waiting_.begin());
+            ++next_;
+            if (!done || failed_) {
+                continue;
             }
+            fault = appendToFile(done->fileName, [&done] { return done->report; });
+            if (fault) {
+                failed_ = true;
+                continue;
+            }
+            print(done->line);
         }
-        changed_.notify_all();
+        return fault;
     }
 
 private:
     std::mutex mutex_;
-    std::condition_variable changed_;
-    std::set<std::uint64_t> early_;  // done while an earlier run was not
+    std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
     std::uint64_t next_ = 0;
+    bool failed_ = false;
 };
 
 class Batch {
@@ -145,7 +159,7 @@ public:
     void work() {
         for (std::uint64_t run = nextRun_++; run < settings_.runs; run = nextRun_++) {
             if (stopping()) {
-                turns_.complete(run);
+                complete(run, std::nullopt);
                 return;
             }
             runOne(run);
@@ -166,48 +180,52 @@ private:
     }
 
     void runOne(std::uint64_t run) {
-        bool written = false;
+        std::optional<FinishedRun> finished;
+        // The report is made as the window makes it, when the run ends, and
+        // kept until the runs before it have written theirs.
         OneRun one(settings_, formats_,
-                   [&](const SwarmParams& params, const Swarm& swarm, int nIter,
-                       const SystemFormats& formats) {
-                       turns_.waitFor(run);
-                       // After a fault nothing more goes into the file.
-                       written = !failed_;
-                       return written ? appendReport(params, swarm, nIter, formats) : std::nullopt;
+                   [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
+                               const SystemFormats& formats) {
+                       finished = FinishedRun{
+                           params.outFile, formatReport(params, swarm, nIter, formats), {}};
+                       return std::optional<std::string>();
                    });
         one.controller.fixSeed(firstSeed_ + run);
         one.controller.onRun();
         while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
             one.controller.onTick();
         }
-        if (!one.panel.message() && !one.panel.timerOn() && !written) {
-            // Ended by a fault elsewhere or by a stop before its turn to write.
-            turns_.complete(run);
-            return;
-        }
         if (one.panel.message()) {
             fail(*one.panel.message());
-        } else if (one.flags.stopFlag == 1) {
-            printLine(run, one);
+            finished.reset();
+        } else if (finished) {
+            finished->line = std::to_string(run + 1) + '\t' + std::to_string(firstSeed_ + run) +
+                             '\t' + one.panel.display(Display::Label_gen) + '\t' +
+                             one.panel.display(Display::Label_bfit) + '\t' +
+                             one.panel.display(Display::Label_binx) + '\n';
         }
-        turns_.complete(run);
+        complete(run, std::move(finished));
     }
 
-    void printLine(std::uint64_t run, const OneRun& one) {
+    void complete(std::uint64_t run, std::optional<FinishedRun> finished) {
+        const auto print = [this](const std::string& line) { printLine(line); };
+        if (const auto fault = sequence_.complete(run, std::move(finished), print)) {
+            fail(*fault);
+        }
+    }
+
+    void printLine(const std::string& line) {
         const std::lock_guard lock(state_.terminal);
         if (std::exchange(state_.progressShown, false)) {
             std::fputs("\r\033[K", stderr);
         }
-        lines_ << run + 1 << '\t' << firstSeed_ + run << '\t'
-               << one.panel.display(Display::Label_gen) << '\t'
-               << one.panel.display(Display::Label_bfit) << '\t'
-               << one.panel.display(Display::Label_binx) << '\n';
+        lines_ << line;
         lines_.flush();
         state_.finishedRuns.fetch_add(1);
     }
 
     void fail(const std::string& message) {
-        const std::lock_guard lock(outputMutex_);
+        const std::lock_guard lock(failMutex_);
         if (!failed_) {
             messages_ << "corvane: " << message << '\n';
         }
@@ -220,10 +238,10 @@ private:
     std::ostream& messages_;
     BatchState& state_;
     std::uint64_t firstSeed_;
-    RunTurns turns_;
+    RunSequence sequence_;
     std::atomic<std::uint64_t> nextRun_{0};
     std::atomic<bool> failed_{false};
-    std::mutex outputMutex_;
+    std::mutex failMutex_;
 };
 
 // Independent runs share the threads while each stays on one; a swarm big

@@ -117,7 +117,14 @@ std::string formatReport(const SwarmParams& params, const Swarm& swarm, int nIte
 
 std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm, int nIter,
                                         const SystemFormats& formats) {
-    const std::string& fileName = params.outFile;
+    // The time stamp is the moment of writing, so the clock is read only
+    // once the file is open.
+    return appendToFile(params.outFile,
+                        [&] { return formatReport(params, swarm, nIter, formats); });
+}
+
+std::optional<std::string> appendToFile(const std::string& fileName,
+                                        const std::function<std::string()>& text) {
     const int fd = ::open(fileName.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
     if (fd < 0) {
@@ -129,8 +136,7 @@ std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& 
         return failureMessage(fileName, error);
     }
 
-    // The time stamp is the moment of writing, so the clock is read only now.
-    const std::string report = formatReport(params, swarm, nIter, formats);
+    const std::string report = text();
 
     struct stat before {};
     const bool known = ::fstat(fd, &before) == 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -19,5 +20,10 @@ std::string formatReport(const SwarmParams& params, const Swarm& swarm, int nIte
 // naming the file and the system's reason when that fails.
 std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& swarm, int nIter,
                                         const SystemFormats& formats);
+
+// The same for any text, made by text() once the file is open: a report
+// made earlier, as the batch makes them while the runs ahead of it go on.
+std::optional<std::string> appendToFile(const std::string& fileName,
+                                        const std::function<std::string()>& text);
 
 }  // namespace corvane
