@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "control/batch_watch.h"
 #include "control/command_options.h"
 #include "control/entry_fields.h"
 #include "output/write_signals.h"
@@ -271,6 +272,26 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
         << limited.messages;
     EXPECT_EQ(runLines(limited.lines), runLines(two.lines));
     EXPECT_EQ(fileText(output), expected);
+}
+
+TEST(BatchProgress, TellsRunsDoneTimeTakenAndTimeLeft) {
+    using std::chrono::seconds;
+    struct Row {
+        std::uint64_t done;
+        std::uint64_t total;
+        seconds elapsed;
+        std::string line;
+    };
+    const Row rows[] = {
+        {0, 30, seconds(0), "[....................] 0/30 runs, 0:00 elapsed"},
+        {3, 30, seconds(5), "[##..................] 3/30 runs, 0:05 elapsed, about 0:45 left"},
+        {29, 30, seconds(3599),
+         "[###################.] 29/30 runs, 59:59 elapsed, about 2:04 left"},
+        {30, 30, seconds(7384), "[####################] 30/30 runs, 2:03:04 elapsed"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(progressLine(row.done, row.total, row.elapsed), row.line);
+    }
 }
 
 }  // namespace

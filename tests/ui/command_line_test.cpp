@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -154,6 +155,35 @@ TEST(CommandLine, HelpAndVersionWin) {
     for (const char* option : {"--function=NAME", "--seed=N", "--batch", "--runs=K"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+}
+
+// The manual page names every option the program takes.
+TEST(CommandLine, TheManualPageNamesEveryOption) {
+    std::ifstream page(CORVANE_SOURCE_DIR "/packaging/corvane.1");
+    std::stringstream text;
+    text << page.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const Answer help = read({"--help"});
+    std::istringstream lines(help.out);
+    std::string line;
+    int options = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("  --", 0) != 0) {
+            continue;
+        }
+        std::string option = line.substr(2, line.find_first_of("= ", 2) - 2);
+        std::string escaped;
+        for (const char c : option) {
+            escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+        }
+        EXPECT_NE(
+            text.str().find(".B" + std::string(line.find('=') < line.find(' ', 2) ? "I " : " ") +
+                            escaped),
+            std::string::npos)
+            << option;
+        ++options;
+    }
+    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 6);
 }
 
 }  // namespace
