@@ -26,6 +26,7 @@
 #include "bench/first_expose.h"
 #include "ui/frm_swarm.h"
 #include "ui/program_identity.h"
+#include "ui/window_start.h"
 
 namespace {
 
@@ -88,6 +89,7 @@ void startRun(corvane::FrmSwarm& window, const RunRequest& request) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    corvane::prepareForWindow(argv);
     QApplication app(argc, argv);
     corvane::identifyApplication();
 
@@ -121,7 +123,6 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "corvane_launcher: gave up after two minutes\n");
         std::exit(3);
     });
-    window.show();
-    window.activateWindow();
+    corvane::showWindow(window);
     return QApplication::exec();
 }

@@ -28,7 +28,8 @@
 #include <vector>
 
 #include "ui/frm_swarm.h"
-#include "ui/worker_wait.h"
+#include "ui/program_identity.h"
+#include "ui/window_start.h"
 
 namespace corvane::bench {
 namespace {
@@ -250,10 +251,11 @@ Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
-    // Measured as the program runs, with its workers waiting passively.
-    corvane::restartWithPassiveWorkers(argv);
+    // Measured as the program runs.
+    corvane::prepareForWindow(argv);
     using namespace corvane::bench;
     TimingApplication app(argc, argv);
+    corvane::identifyApplication();
     // The run's report goes to a file of its own, not the working folder.
     QTemporaryDir folder;
     if (!folder.isValid() || !QDir::setCurrent(folder.path())) {
@@ -262,8 +264,7 @@ int main(int argc, char** argv) {
     }
     app.startClock();
     corvane::FrmSwarm window([] {});
-    window.show();
-    window.activateWindow();
+    corvane::showWindow(window);
     if (!QTest::qWaitForWindowExposed(&window)) {
         std::fprintf(stderr, "window_bench: the window was never shown\n");
         return 2;

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "control/batch_command.h"
-#include "output/write_signals.h"
 #include "ui/command_line.h"
 #include "ui/frm_swarm.h"
 #include "ui/program_identity.h"
-#include "ui/worker_wait.h"
+#include "ui/window_start.h"
 
 int main(int argc, char* argv[]) {
     // Read before QApplication exists, which needs a display.
@@ -23,10 +22,7 @@ int main(int argc, char* argv[]) {
         return corvane::runBatchCommand(line, std::cout, std::cerr);
     }
 
-    // Only a window restarts for passive workers.
-    corvane::restartWithPassiveWorkers(argv);
-    // A results file that fails must give a message, not end the program.
-    corvane::ignoreWriteSignals();
+    corvane::prepareForWindow(argv);
     // Qt sees its own options only, never a value meant for a field.
     std::vector<char*> toolkitArguments{argv[0]};
     for (const std::string_view argument : line.toolkitArguments) {
@@ -38,9 +34,6 @@ int main(int argc, char* argv[]) {
     corvane::identifyApplication();
 
     corvane::FrmSwarm window([] { QApplication::quit(); }, line.request);
-    window.show();
-    // Without a window manager nothing activates the window, and the focus
-    // on Set Para. would stay unseen.
-    window.activateWindow();
+    corvane::showWindow(window);
     return QApplication::exec();
 }

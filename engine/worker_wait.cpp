@@ -1,4 +1,4 @@
-#include "ui/worker_wait.h"
+#include "engine/worker_wait.h"
 
 #include <unistd.h>
 

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace corvane {
+
+class FrmSwarm;
+
+// What every start of the window does before its QApplication exists, in
+// the program and in the benchmarks that measure it: the engine's workers
+// set to wait passively (which may start the program once more) and the
+// signals of a failing results file ignored.
+void prepareForWindow(char* argv[]);
+
+// After the QApplication: shows the window with the focus where a user
+// expects it.
+void showWindow(FrmSwarm& window);
+
+}  // namespace corvane
