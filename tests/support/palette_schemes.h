@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 
 #include "ui/palette_colours.h"
 
@@ -54,6 +55,8 @@ inline const Scheme kSchemes[] = {
          return palette;
      }},
 };
+
+inline void PrintTo(const Scheme& scheme, std::ostream* out) { *out << scheme.name; }
 
 // The application's palette switched to a scheme while this lives.
 class SchemeInForce {

@@ -127,6 +127,26 @@ TEST_F(PlotPictures, AFileThatCannotBeWrittenGivesAMessageNamingItAndWhy) {
     EXPECT_EQ(file.readAll(), QByteArray("kept"));
 }
 
+TEST_F(PlotPictures, AFileInAFolderThatTakesNoNewFileIsWrittenInPlace) {
+    // As in a folder of a device's: no file can be made beside it, but the
+    // file itself can be written.
+    const QString locked = path(QStringLiteral("locked"));
+    ASSERT_TRUE(QDir().mkdir(locked));
+    const QString file = locked + QStringLiteral("/plot.png");
+    {
+        QFile old(file);
+        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
+    const WithoutDacOverride asAnyone;
+    if (!WithoutDacOverride::modeBinds(asAnyone)) {
+        GTEST_SKIP() << "root without a way to drop CAP_DAC_OVERRIDE";
+    }
+    ASSERT_EQ(savePlotPicture(plot_, file), std::nullopt);
+    EXPECT_EQ(QImage(file, "PNG").convertToFormat(QImage::Format_RGB32), innerOfAGrab(plot_));
+}
+
 TEST(PlotPictureName, IsTheFunctionAndGenerationInTheWorkingDirectory) {
     const std::pair<const char*, int> rows[] = {{"sphere", 339},
                                                 {"rosenbrock", 1},
