@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 
 namespace corvane {
@@ -11,6 +12,7 @@ namespace {
 // About this many ticks along an axis, never more than twice as many.
 constexpr double kTicksWanted = 5.0;
 constexpr int kMostDecadeTicks = 8;
+constexpr std::size_t kMostTicks = 11;
 
 // One, two or five times a power of ten, the nearest to width (on a
 // logarithmic view, as the usual round chart steps are chosen).
@@ -43,7 +45,7 @@ AxisScale linearAxis(double low, double high) {
     const double last = std::ceil(high / step);
     axis.low = std::max(first * step, -std::numeric_limits<double>::max());
     axis.high = std::min(last * step, std::numeric_limits<double>::max());
-    for (double k = first; k <= last && axis.ticks.size() <= 2 * kTicksWanted; k += 1.0) {
+    for (double k = first; k <= last && axis.ticks.size() < kMostTicks; k += 1.0) {
         axis.ticks.push_back(std::clamp(k * step, axis.low, axis.high));
     }
     return axis;

@@ -174,17 +174,21 @@ HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
     layout.labels.push_back({QRect(kPad, kPad, metrics.horizontalAdvance(title), line), title,
                              Qt::AlignLeft | Qt::AlignVCenter});
     // The legend, right-aligned above the plot: a line sample and a name a curve.
-    int x = plot.right() + 1;
-    for (auto curve = kCurves.rbegin(); curve != kCurves.rend(); ++curve) {
-        const QString name = curveName(*curve);
+    const auto entryWidth = [&](Curve curve) {
+        return kSampleWidth + kGap + metrics.horizontalAdvance(curveName(curve));
+    };
+    int x = plot.right() + 1 - 2 * kPad * static_cast<int>(kCurves.size() - 1);
+    for (const Curve curve : kCurves) {
+        x -= entryWidth(curve);
+    }
+    for (const Curve curve : kCurves) {
+        layout.samples.emplace_back(x, kPad + line / 2 - 1, kSampleWidth, kBestPenWidth);
+        x += kSampleWidth + kGap;
+        const QString name = curveName(curve);
         const int nameWidth = metrics.horizontalAdvance(name);
-        x -= nameWidth;
         layout.labels.push_back(
             {QRect(x, kPad, nameWidth, line), name, Qt::AlignLeft | Qt::AlignVCenter});
-        x -= kGap + kSampleWidth;
-        layout.samples.insert(layout.samples.begin(),
-                              QRect(x, kPad + line / 2 - 1, kSampleWidth, kBestPenWidth));
-        x -= 2 * kPad;
+        x += nameWidth + 2 * kPad;
     }
     for (const double tick : fitness.ticks) {
         const int y = yAt(plot, fitness, tick);

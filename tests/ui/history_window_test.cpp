@@ -18,6 +18,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/benchmarks.h"
+#include "engine/dot_plotter.h"
+#include "engine/generation.h"
+#include "engine/swarm_state.h"
+#include "tests/support/fixed_seed_random.h"
 #include "tests/support/palette_schemes.h"
 #include "tests/support/window_test.h"
 #include "tests/support/without_dac_override.h"
@@ -278,14 +283,50 @@ TEST_F(HistoryWindowTest, AFileThatCannotBeWrittenGivesAWarningNamingItAndWhy) {
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+class NoDots final : public DotPlotter {
+public:
+    void erase(float /*x*/, float /*y*/) override {}
+    void particle(float /*x*/, float /*y*/) override {}
+    void neighbourhoodBest(float /*x*/, float /*y*/) override {}
+    void globalBest(float /*x*/, float /*y*/) override {}
+};
+
 // Every text of the history window, measured in a grab, under each scheme.
+// The grab, of a real run, is also the window's screenshot
+// (docs/screenshot-history.png is the default scheme's).
 class HistoryContrast : public HistoryWindowTest,
-                        public ::testing::WithParamInterface<testing::Scheme> {};
+                        public ::testing::WithParamInterface<testing::Scheme> {
+protected:
+    // 400 generations of Generalized Rastrigrin, 40 particles in 10
+    // dimensions on rings of 2, from a fixed seed; followed as they come.
+    void runRastrigin() {
+        SwarmParams params;
+        params.popSize = 40;
+        params.dimension = 10;
+        params.inertiaW = 0.9F;
+        params.maxV = 2.0F;
+        params.maxIter = 400;
+        params.maxP = 5.12F;
+        params.gloLoc = 2;
+        params.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
+        Swarm swarm;
+        FixedSeedRandom random;
+        initialise(params, swarm, random, 18);
+        NoDots dots;
+        for (int generation = 1; generation <= params.maxIter; ++generation) {
+            const GenerationSummary summary = oneg(params, swarm, random, dots, generation);
+            history_.record(generation, summary.bestValue, summary.bestIndex,
+                            {&swarm.fitness(1), static_cast<std::size_t>(swarm.popSize())});
+            window_.follow();
+            QCoreApplication::processEvents();
+        }
+    }
+};
 
 TEST_P(HistoryContrast, EveryTextReadsAtAA) {
     const testing::SchemeInForce scheme(GetParam());
     show();
-    runGenerations(1, 300);
+    runRastrigin();
     QTest::qWait(20);
     const QImage shot = window_.grab().toImage().convertToFormat(QImage::Format_RGB32);
     shot.save(QStringLiteral("%1/history-contrast-%2.png")
