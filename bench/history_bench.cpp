@@ -9,6 +9,7 @@
 // one an iteration; then the history goes back to 10,000 generations,
 // untimed, and on again. The axis of generations grows at 10,001, so every
 // thousand generations include one repaint of the whole chart.
+// History/whole-chart is that repaint on its own.
 
 #include <benchmark/benchmark.h>
 
@@ -80,6 +81,21 @@ void generations(benchmark::State& state, HistoryWindow* window, RunHistory* his
     state.counters["generations"] = static_cast<double>(history->size());
 }
 
+// The whole chart painted at 10,000 generations, as after an axis change,
+// a resize or a Run: a few times a run.
+void wholeChart(benchmark::State& state, HistoryWindow* window, RunHistory* history) {
+    MadeUpRun run(40);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window)) {
+        state.SkipWithError("the history window was never shown");
+        return;
+    }
+    fill(*history, *window, run);
+    for (auto _ : state) {
+        window->chart().repaint();
+    }
+}
+
 }  // namespace
 }  // namespace corvane::bench
 
@@ -105,6 +121,9 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMicrosecond);
     }
+    benchmark::RegisterBenchmark("History/whole-chart", wholeChart, &window, &history)
+        ->UseRealTime()
+        ->Unit(benchmark::kMicrosecond);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -48,6 +48,8 @@ AxisScale linearAxis(double low, double high) {
     for (double k = first; k <= last && axis.ticks.size() < kMostTicks; k += 1.0) {
         axis.ticks.push_back(std::clamp(k * step, axis.low, axis.high));
     }
+    axis.lowMeasure = axis.measure(axis.low);
+    axis.highMeasure = axis.measure(axis.high);
     return axis;
 }
 
@@ -70,17 +72,15 @@ AxisScale logarithmicAxis(double low, double high) {
     for (double exponent = lowExponent; exponent <= highExponent; exponent += stride) {
         axis.ticks.push_back(std::pow(10.0, exponent));
     }
+    axis.lowMeasure = lowExponent;
+    axis.highMeasure = highExponent;
     return axis;
 }
 
 }  // namespace
 
-double AxisScale::fraction(double value) const {
-    if (logarithmic) {
-        const double bottom = std::log10(low);
-        return (std::log10(value) - bottom) / (std::log10(high) - bottom);
-    }
-    return (value / 2.0 - low / 2.0) / (high / 2.0 - low / 2.0);
+double AxisScale::measure(double value) const {
+    return logarithmic ? std::log10(value) : value / 2.0;
 }
 
 AxisScale fitnessAxis(const ValueRange& shown) {

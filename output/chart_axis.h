@@ -13,9 +13,17 @@ struct AxisScale {
     double high = 1.0;
     bool logarithmic = false;
     std::vector<double> ticks;
+    // The ends as the axis measures them (their logarithms on a logarithmic
+    // axis, halved on a linear one so the widest range does not overflow),
+    // worked out once: a chart asks for thousands of fractions a repaint.
+    double lowMeasure = 0.0;
+    double highMeasure = 0.5;
 
     // Where a value lies along the axis: 0 at low, 1 at high.
-    double fraction(double value) const;
+    double fraction(double value) const {
+        return (measure(value) - lowMeasure) / (highMeasure - lowMeasure);
+    }
+    double measure(double value) const;
     friend bool operator==(const AxisScale&, const AxisScale&) = default;
 };
 
