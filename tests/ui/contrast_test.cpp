@@ -6,52 +6,18 @@
 #include <QPushButton>
 
 #include <iostream>
-#include <map>
 #include <string>
 
+#include "tests/support/palette_schemes.h"
 #include "tests/support/window_test.h"
 #include "ui/palette_colours.h"
 
 namespace corvane {
 namespace {
 
-// Colours as the common schemes give them; every role a scheme sets, the
-// derived ones (light, midlight, mid, dark) computed by QPalette.
-QPalette schemePalette(const char* windowText, const char* button, const char* base,
-                       const char* highlight, const char* highlightedText) {
-    const QColor face{button};
-    QPalette palette{QColor{windowText},
-                     face,
-                     face.lighter(150),
-                     face.darker(200),
-                     face.darker(150),
-                     QColor{windowText},
-                     QColor{Qt::red},
-                     QColor{base},
-                     face};
-    palette.setColor(QPalette::Highlight, QColor(highlight));
-    palette.setColor(QPalette::HighlightedText, QColor(highlightedText));
-    palette.setColor(QPalette::ButtonText, QColor(windowText));
-    return palette;
-}
-
-struct Scheme {
-    const char* name;
-    QPalette (*palette)();
-};
-
-const Scheme kSchemes[] = {
-    {"default", [] { return QPalette(QApplication::style()->standardPalette()); }},
-    {"dark", [] { return schemePalette("#ffffff", "#353535", "#2a2a2a", "#2a82da", "#ffffff"); }},
-    // Windows' High Contrast Black, with QPalette's derived greys.
-    {"high_contrast",
-     [] {
-         QPalette palette = schemePalette("#ffffff", "#000000", "#000000", "#1aebff", "#000000");
-         palette.setColor(QPalette::Light, Qt::white);
-         palette.setColor(QPalette::Midlight, QColor(0x80, 0x80, 0x80));
-         return palette;
-     }},
-};
+using testing::kSchemes;
+using testing::measuredContrast;
+using testing::Scheme;
 
 class Contrast : public testing::WindowTest, public ::testing::WithParamInterface<Scheme> {
 protected:
@@ -63,25 +29,6 @@ protected:
     void TearDown() override {
         WindowTest::TearDown();
         QApplication::setPalette(saved_);
-    }
-
-    // The background is the box's commonest colour, the text the pixel
-    // farthest from it: the grab decides, not the palette the code chose.
-    static double measuredContrast(const QImage& shot, QRect box) {
-        std::map<QRgb, int> counts;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
-            for (int x = box.left(); x <= box.right(); ++x) {
-                ++counts[shot.pixel(x, y)];
-            }
-        }
-        const QRgb background = std::ranges::max_element(counts, {}, [](const auto& entry) {
-                                    return entry.second;
-                                })->first;
-        double best = 1.0;
-        for (const auto& [colour, count] : counts) {
-            best = std::max(best, contrastRatio(QColor(colour), QColor(background)));
-        }
-        return best;
     }
 
     QPalette saved_;

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <vector>
+
+#include "output/history_columns.h"
+
+namespace corvane {
+
+// One axis of the history chart: the values at its two ends, whether it is
+// logarithmic, and where its labelled ticks go.
+struct AxisScale {
+    double low = 0.0;
+    double high = 1.0;
+    bool logarithmic = false;
+    std::vector<double> ticks;
+    // The ends as the axis measures them (their logarithms on a logarithmic
+    // axis, halved on a linear one so the widest range does not overflow),
+    // worked out once: a chart asks for thousands of fractions a repaint.
+    double lowMeasure = 0.0;
+    double highMeasure = 0.5;
+
+    // Where a value lies along the axis: 0 at low, 1 at high.
+    double fraction(double value) const {
+        return (measure(value) - lowMeasure) / (highMeasure - lowMeasure);
+    }
+    double measure(double value) const;
+    friend bool operator==(const AxisScale&, const AxisScale&) = default;
+};
+
+// The fitness axis for the values shown: logarithmic, from a power of ten to
+// a power of ten, while every one of them is above 0; otherwise linear,
+// between multiples of a step of one, two or five times a power of ten.
+// Rounded out so that it changes only now and then as a run goes on.
+AxisScale fitnessAxis(const ValueRange& shown);
+
+// The generation axis from 0 to span, ticks a round step apart.
+AxisScale generationAxis(int span);
+
+}  // namespace corvane
