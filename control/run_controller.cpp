@@ -21,6 +21,7 @@
 #include "engine/swarm_state.h"
 #include "output/number_format.h"
 #include "output/results_file.h"
+#include "output/run_history.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 
@@ -164,6 +165,9 @@ void RunController::onRun() {
         return;
     }
     lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
+    if (history_ != nullptr) {
+        history_->clear();
+    }
     plot_.setScale(records_.params.maxP);
     plot_.clear();
     plot_.present();
@@ -206,6 +210,11 @@ void RunController::onTick() {
     const GenerationSummary summary =
         oneg(records_.params, records_.swarm, random_, plot_, flags.iterCount);
     plot_.present();
+    if (history_ != nullptr) {
+        Swarm& swarm = records_.swarm;
+        history_->record(flags.iterCount, summary.bestValue, summary.bestIndex,
+                         {&swarm.fitness(1), static_cast<std::size_t>(swarm.popSize())});
+    }
     std::optional<std::string> writeError;
     if (summary.terminated) {
         writeError = writeReport_(records_.params, records_.swarm, flags.iterCount, formats_);
@@ -226,6 +235,14 @@ void RunController::onTick() {
     }
     if (flags.runFlag == 1) {
         panel_.setTimerEnabled(true);
+    }
+}
+
+void RunController::onStep() {
+    const RunFlags& flags = records_.flags;
+    // A paused tick does not re-arm the timer, so the run stays paused.
+    if (flags.pauseFlag != 0 && flags.stopFlag == 0) {
+        onTick();
     }
 }
 

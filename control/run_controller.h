@@ -15,6 +15,7 @@ namespace corvane {
 
 class ControlPanel;
 class RandomSource;
+class RunHistory;
 class Swarm;
 class SwarmPlot;
 class SystemFormats;
@@ -54,6 +55,9 @@ public:
 
     // Every Run from now on scatters from seed; nullopt: from the clock.
     void fixSeed(std::optional<std::uint64_t> seed) { fixedSeed_ = seed; }
+    // Every generation from now on is kept in history, which each Run
+    // starts afresh; nullptr keeps none.
+    void keepHistory(RunHistory* history) { history_ = history; }
     // The current or the last run, from its first Run on.
     const std::optional<RunRecipe>& lastRun() const { return lastRun_; }
 
@@ -65,6 +69,9 @@ public:
     void onExit();
     void onAbout();
     void onTick();
+    // One generation as a tick runs it, while the run is paused; it stays
+    // paused. Nothing outside a pause.
+    void onStep();
 
 private:
     // The swarm does not fit or could not be allocated: back to idle with
@@ -85,6 +92,7 @@ private:
     std::array<std::string, kEntryFields.size()> acceptedTexts_;
     SwarmParams accepted_;
     std::optional<RunRecipe> lastRun_;
+    RunHistory* history_ = nullptr;
 };
 
 }  // namespace corvane

@@ -18,6 +18,7 @@
 #include "engine/benchmarks.h"
 #include "ui/display_label.h"
 #include "ui/palette_colours.h"
+#include "ui/plot_pictures.h"
 #include "ui/program_identity.h"
 
 namespace corvane {
@@ -130,7 +131,9 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
       controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_),
       entry_(formats_),
       guard_(*this, [this](const QString& message) { showWarning(*this, message); }),
+      historyWindow_(history_, formats_.decimalSeparator()),
       plotMenu_(*this, *widget(Item::picSwarm1)) {
+    controller_.keepHistory(&history_);
     setUpWindow();
     setUpEntry();
     connectHandlers();
@@ -183,16 +186,8 @@ void FrmSwarm::connectHandlers() {
                    row.focusNext);
         });
     }
-    connect(&timer_, &TickTimer::timeout, this, [this] {
-        if (flags_.iterCount == 1 && !accessibleDescription().isEmpty()) {
-            setAccessibleDescription({});
-        }
-        const bool running = flags_.stopFlag == 0;
-        handle([this] { controller_.onTick(); }, nullptr, kFocusAfterRun);
-        if (running && flags_.stopFlag != 0) {
-            announceRunEnd();
-        }
-    });
+    connect(&timer_, &TickTimer::timeout, this,
+            [this] { runGeneration([this] { controller_.onTick(); }); });
 
     auto* list = widgetAs<QListWidget>(Item::List_fun);
     auto* display = widgetAs<DisplayLabel>(Item::Label_fun);
@@ -202,6 +197,18 @@ void FrmSwarm::connectHandlers() {
             chooseFunction(rows.front().row(), params_, *display);
         }
     });
+}
+
+void FrmSwarm::runGeneration(const std::function<void()>& generation) {
+    if (flags_.iterCount == 1 && !accessibleDescription().isEmpty()) {
+        setAccessibleDescription({});
+    }
+    const bool running = flags_.stopFlag == 0;
+    handle(generation, nullptr, kFocusAfterRun);
+    historyWindow_.follow();
+    if (running && flags_.stopFlag != 0) {
+        announceRunEnd();
+    }
 }
 
 void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed, Item focusNext) {
@@ -283,6 +290,19 @@ void FrmSwarm::applyRequest(const RunRequest& request) {
 }
 
 void FrmSwarm::setUpPlotMenu() {
+    step_ = &plotMenu_.addEntry(QStringLiteral("Step One Generation"), QKeySequence(Qt::Key_F10),
+                                [this] { runGeneration([this] { controller_.onStep(); }); });
+    step_->setEnabled(false);
+    plotMenu_.addEntry(QStringLiteral("Show History"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
+        historyWindow_.show();
+        historyWindow_.raise();
+        historyWindow_.activateWindow();
+    });
+    plotMenu_.addEntry(QStringLiteral("Copy Picture"),
+                       QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
+                       [this] { copyPlotPicture(*widgetAs<PlotWidget>(Item::picSwarm1)); });
+    plotMenu_.addEntry(QStringLiteral("Save Picture..."), QKeySequence(Qt::CTRL | Qt::Key_S),
+                       [this] { savePicture(); });
     copyRun_ =
         &plotMenu_.addEntry(QStringLiteral("Copy Run as Command"),
                             QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] {
@@ -293,7 +313,23 @@ void FrmSwarm::setUpPlotMenu() {
     copyRun_->setEnabled(false);
 }
 
+void FrmSwarm::savePicture() {
+    // Named after what the plot shows: the last Run's function and the
+    // last generation drawn.
+    const std::optional<RunRecipe>& run = controller_.lastRun();
+    const BenchmarkFunction* function = findFunction(run ? run->params.funType : params_.funType);
+    const int shown = history_.empty() ? 0 : history_.entries().back().generation;
+    const SaveRequest request{
+        QStringLiteral("Save Picture"),
+        defaultPictureName(function != nullptr ? function->name : "plot", shown),
+        QStringLiteral("PNG pictures (*.png)")};
+    auto& plot = *widgetAs<PlotWidget>(Item::picSwarm1);
+    saveAsked(*this, request, askSaveName_,
+              [&plot](const QString& file) { return savePlotPicture(plot, file); });
+}
+
 void FrmSwarm::showLastRun() {
+    step_->setEnabled(flags_.pauseFlag != 0 && flags_.stopFlag == 0);
     const std::optional<RunRecipe>& run = controller_.lastRun();
     if (!run || shownSeed_ == run->seed) {
         return;

@@ -19,7 +19,10 @@
 // keyboard user presses next, never to the plot. Screen readers see the
 // window as a frame, whose description tells them when a run has ended.
 // Beside the described controls, PlotMenu holds what the plot's context
-// menu and the window-wide shortcuts offer: Copy Run as Command puts on the
+// menu and the window-wide shortcuts offer: Step One Generation runs a
+// paused run's next tick, Show History opens the HistoryWindow that follows
+// the RunHistory the controller records every generation into, Copy and
+// Save Picture take the plot's pixels, and Copy Run as Command puts on the
 // clipboard the batch command that repeats the run from its recipe.
 
 #include <QWidget>
@@ -31,9 +34,12 @@
 #include "control/run_controller.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "output/run_history.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "ui/empty_field_guard.h"
+#include "ui/file_saving.h"
+#include "ui/history_window.h"
 #include "ui/parameter_entry.h"
 #include "ui/plot_menu.h"
 #include "ui/plot_widget.h"
@@ -62,6 +68,10 @@ public:
     const SwarmParams& params() const { return params_; }
     const TickTimer& timer() const { return timer_; }
     const PlotMenu& plotMenu() const { return plotMenu_; }
+    const RunHistory& history() const { return history_; }
+    HistoryWindow& historyWindow() { return historyWindow_; }
+    // How Save Picture... asks for a file name; a file dialog unless set.
+    void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
     const RunController& controller() const { return controller_; }
 
 protected:
@@ -88,8 +98,12 @@ private:
     // The command line's fields, function and seed, as if typed and chosen.
     void applyRequest(const RunRequest& request);
     void setUpPlotMenu();
-    // Copy Run as Command and the plot's description follow the last run.
+    // The plot menu's entries follow the run: Step only while paused, Copy
+    // Run as Command and the plot's description from the first Run.
     void showLastRun();
+    // A tick's or a step's generation, the history window following it.
+    void runGeneration(const std::function<void()>& generation);
+    void savePicture();
 
     SwarmParams params_;
     Swarm swarm_;
@@ -104,8 +118,12 @@ private:
     RunController controller_;
     ParameterEntry entry_;
     EmptyFieldGuard guard_;
+    RunHistory history_;
+    HistoryWindow historyWindow_;
     PlotMenu plotMenu_;
+    QAction* step_ = nullptr;
     QAction* copyRun_ = nullptr;
+    AskSaveName askSaveName_ = askWithFileDialog;
     std::optional<std::uint64_t> shownSeed_;
     bool tearingDown_ = false;
     std::optional<Item> focusNext_;

@@ -677,5 +677,27 @@ TEST(RunController, EveryRunKeepsItsRecipe) {
     EXPECT_NE(seeds[0], ControllerRig::kSeed);
 }
 
+// Step runs a generation only while the run is paused, and leaves it paused.
+TEST(RunController, StepRunsAGenerationOnlyWhilePaused) {
+    Rig rig;
+    rig.panel.fields[Control::MaxIterText] = "2";
+    rig.controller.onStep();
+    EXPECT_EQ(rig.flags.iterCount, 0);
+    ASSERT_TRUE(rig.setParaAndRun());
+    rig.controller.onStep();  // running, not paused
+    EXPECT_EQ(rig.flags.iterCount, 1);
+    ASSERT_TRUE(rig.press(Control::cmdPause));
+    rig.controller.onStep();
+    EXPECT_EQ(rig.flags.iterCount, 2);
+    EXPECT_FALSE(rig.panel.timerEnabled);
+    EXPECT_EQ(rig.flags.pauseFlag, 1);
+    rig.controller.onStep();  // the last generation ends the run
+    EXPECT_EQ(rig.flags.iterCount, 3);
+    EXPECT_EQ(rig.flags.stopFlag, 1);
+    rig.controller.onStep();  // paused no more: the run is over
+    EXPECT_EQ(rig.flags.iterCount, 3);
+    EXPECT_FALSE(rig.panel.timerEnabled);
+}
+
 }  // namespace
 }  // namespace corvane
