@@ -23,10 +23,6 @@ namespace fs = std::filesystem;
 
 constexpr std::uint64_t kRuns = 30;
 
-std::size_t indexOf(Control id) {
-    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
-}
-
 // Reports go to memory where the machine has a memory-backed folder, so the
 // flush of each report to disk does not time the disk.
 fs::path resultsPath() {
@@ -39,9 +35,9 @@ void batch(benchmark::State& state, FunctionCode function, const char* dimension
     BatchSettings settings;
     settings.request.function = function;
     settings.request.seed = 1;
-    settings.request.fieldTexts[indexOf(Control::DimensionText)] = dimension;
+    settings.request.fieldTexts[entryIndex(Control::DimensionText)] = dimension;
     const fs::path output = resultsPath();
-    settings.request.fieldTexts[indexOf(Control::OutFileText)] = output.string();
+    settings.request.fieldTexts[entryIndex(Control::OutFileText)] = output.string();
     settings.runs = kRuns;
     settings.threads = static_cast<int>(state.range(0));
     const LocaleFormats formats;

@@ -39,10 +39,8 @@ public:
         displays_[label] = std::string(text);
     }
     std::string fieldText(Control id) const override {
-        const EntryField& field = entryField(id);
-        const auto& given =
-            request_.fieldTexts[static_cast<std::size_t>(&field - kEntryFields.data())];
-        return given.value_or(std::string(field.defaultText));
+        const auto& given = request_.fieldTexts[entryIndex(id)];
+        return given.value_or(std::string(entryField(id).defaultText));
     }
     void focusField(Control) override {}
     void setTimerInterval(int) override {}

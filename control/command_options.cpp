@@ -71,10 +71,6 @@ constexpr auto kFieldsInLayoutOrder = [] {
     return fields;
 }();
 
-std::size_t indexOf(const EntryField& field) {
-    return static_cast<std::size_t>(&field - kEntryFields.data());
-}
-
 // Only what a key can type into the field; control characters never go in.
 bool typeable(KeyFilter filter, std::string_view text) {
     return std::ranges::all_of(text, [filter](char c) {
@@ -149,7 +145,7 @@ private:
                 field.option, value,
                 std::string(field.label) + " takes " + std::string(keysOf(field.filter)));
         }
-        line_.request.fieldTexts[indexOf(field)] = std::string(value);
+        line_.request.fieldTexts[entryIndex(field.id)] = std::string(value);
         return std::nullopt;
     }
 
@@ -332,7 +328,7 @@ std::string optionsHelp() {
 }
 
 std::string optionValue(const EntryField& field, const RunRecipe& recipe) {
-    const std::string& text = recipe.fieldTexts[indexOf(field)];
+    const std::string& text = recipe.fieldTexts[entryIndex(field.id)];
     if (typeable(field.filter, text)) {
         return text;
     }

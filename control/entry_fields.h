@@ -81,6 +81,11 @@ constexpr const EntryField& entryField(Control id) {
     return *std::ranges::find(kEntryFields, id, &EntryField::id);
 }
 
+// Where the field stands in kEntryFields, for arrays kept in its order.
+constexpr std::size_t entryIndex(Control id) {
+    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
+}
+
 // The field that fills this parameter.
 constexpr const EntryField& entryField(const ParamMember& member) {
     return *std::ranges::find(kEntryFields, member, &EntryField::member);

@@ -31,10 +31,6 @@ std::string fileText(const fs::path& path) {
     return text.str();
 }
 
-std::size_t indexOf(Control id) {
-    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
-}
-
 struct BatchResult {
     int status;
     std::string lines;
@@ -48,7 +44,7 @@ protected:
         BatchSettings s;
         s.request.function = function;
         s.request.seed = seed;
-        s.request.fieldTexts[indexOf(Control::OutFileText)] = output.string();
+        s.request.fieldTexts[entryIndex(Control::OutFileText)] = output.string();
         s.runs = runs;
         s.threads = threads;
         return s;
@@ -99,9 +95,9 @@ TEST_F(BatchRun, ReportsAreThoseOfTheWindowsControllerByteForByte) {
         ASSERT_FALSE(window.empty());
 
         BatchSettings s = settings(function.code, ControllerRig::kSeed, path("batch.txt"));
-        s.request.fieldTexts[indexOf(Control::MaxIterText)] = "300";
-        s.request.fieldTexts[indexOf(Control::GloLocText)] = "3";
-        s.request.fieldTexts[indexOf(Control::DimensionText)] = "4";
+        s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "300";
+        s.request.fieldTexts[entryIndex(Control::GloLocText)] = "3";
+        s.request.fieldTexts[entryIndex(Control::DimensionText)] = "4";
         const BatchResult batch = run(s);
         ASSERT_EQ(batch.status, kBatchSucceeded) << batch.messages;
         EXPECT_EQ(fileText(path("batch.txt")), window);
@@ -135,9 +131,9 @@ TEST_F(BatchRun, ManyRunsAreTheSingleRunsOnAnyNumberOfThreads) {
         const auto rowSettings = [&](std::uint64_t seed, const fs::path& output, std::uint64_t runs,
                                      int threads) {
             BatchSettings s = settings(row.function, seed, output, runs, threads);
-            s.request.fieldTexts[indexOf(Control::PopSizeText)] = row.population;
-            s.request.fieldTexts[indexOf(Control::DimensionText)] = row.dimension;
-            s.request.fieldTexts[indexOf(Control::MaxIterText)] = row.maxIter;
+            s.request.fieldTexts[entryIndex(Control::PopSizeText)] = row.population;
+            s.request.fieldTexts[entryIndex(Control::DimensionText)] = row.dimension;
+            s.request.fieldTexts[entryIndex(Control::MaxIterText)] = row.maxIter;
             return s;
         };
         std::vector<std::string> singles;
@@ -196,7 +192,7 @@ TEST_F(BatchRun, RefusesWhatSetParaRefusesAndWritesNothing) {
         SCOPED_TRACE(row.what);
         BatchSettings s = settings(FunctionCode::sphere, 1, path("refused.txt"), 3);
         s.request.function = row.function;
-        s.request.fieldTexts[indexOf(row.field)] = row.text;
+        s.request.fieldTexts[entryIndex(row.field)] = row.text;
         const BatchResult batch = run(s);
         EXPECT_EQ(batch.status, kBatchRefused);
         EXPECT_EQ(batch.messages, "corvane: " + row.message + "\n");
@@ -212,7 +208,7 @@ TEST_F(BatchRun, AStopKeepsTheFinishedRunsWhole) {
         SCOPED_TRACE(threads);
         const fs::path output = path("stopped-" + std::to_string(threads) + ".txt");
         BatchSettings s = settings(FunctionCode::rastrigin, 99, output, 100000, threads);
-        s.request.fieldTexts[indexOf(Control::MinErrorText)] = "0";
+        s.request.fieldTexts[entryIndex(Control::MinErrorText)] = "0";
         BatchState state;
         std::jthread stopper([&state] {
             while (state.finishedRuns.load() < 5) {

@@ -12,10 +12,6 @@
 namespace corvane {
 namespace {
 
-std::size_t indexOf(Control id) {
-    return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
-}
-
 // The words a POSIX shell makes of the command's arguments.
 std::vector<std::string> shellWords(const std::string& command) {
     const std::string printing = "printf '%s\\n'" + command.substr(command.find(' '));
@@ -41,10 +37,10 @@ std::vector<std::string> shellWords(const std::string& command) {
 TEST(RepeatCommand, TheShellAndTheCommandLineGiveBackTheRecipe) {
     RunRecipe recipe;
     for (const EntryField& field : kEntryFields) {
-        recipe.fieldTexts[indexOf(field.id)] = std::string(field.defaultText);
+        recipe.fieldTexts[entryIndex(field.id)] = std::string(field.defaultText);
     }
-    recipe.fieldTexts[indexOf(Control::OutFileText)] = R"(it's "a" $(exit 3); `exit 4` \ c.txt)";
-    recipe.fieldTexts[indexOf(Control::MaxVText)] = "7.25";
+    recipe.fieldTexts[entryIndex(Control::OutFileText)] = R"(it's "a" $(exit 3); `exit 4` \ c.txt)";
+    recipe.fieldTexts[entryIndex(Control::MaxVText)] = "7.25";
     recipe.params.funType = static_cast<std::int16_t>(FunctionCode::griewank);
     recipe.seed = 18446744073709551615ULL;
 
@@ -62,7 +58,8 @@ TEST(RepeatCommand, TheShellAndTheCommandLineGiveBackTheRecipe) {
     EXPECT_EQ(line.request.seed, recipe.seed);
     EXPECT_EQ(line.request.function, FunctionCode::griewank);
     for (const EntryField& field : kEntryFields) {
-        EXPECT_EQ(line.request.fieldTexts[indexOf(field.id)], recipe.fieldTexts[indexOf(field.id)])
+        EXPECT_EQ(line.request.fieldTexts[entryIndex(field.id)],
+                  recipe.fieldTexts[entryIndex(field.id)])
             << field.option;
     }
 }
@@ -84,7 +81,7 @@ TEST(RepeatCommand, PastedTextsAreWrittenAsTheirValues) {
     };
     for (const Row& row : rows) {
         RunRecipe recipe;
-        recipe.fieldTexts[indexOf(row.field)] = row.text;
+        recipe.fieldTexts[entryIndex(row.field)] = row.text;
         row.set(recipe.params);
         EXPECT_EQ(optionValue(entryField(row.field), recipe), row.written) << row.text;
     }

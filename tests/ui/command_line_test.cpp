@@ -86,10 +86,7 @@ TEST(CommandLine, FillsTheFieldsChoosesTheFunctionAndTakesTheSeed) {
     ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
     const auto& line = std::get<CommandLine>(answer.result);
     EXPECT_EQ(line.action, CommandLine::Action::window);
-    const auto text = [&line](Control id) {
-        const EntryField& field = entryField(id);
-        return line.request.fieldTexts[static_cast<std::size_t>(&field - kEntryFields.data())];
-    };
+    const auto text = [&line](Control id) { return line.request.fieldTexts[entryIndex(id)]; };
     EXPECT_EQ(text(Control::PopSizeText), "25");
     EXPECT_EQ(text(Control::DimensionText), "5");
     // A value after a space may begin with a dash, as getopt takes it.

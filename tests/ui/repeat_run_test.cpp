@@ -163,11 +163,8 @@ TEST_F(RepeatRun, TheMenuOpensFromMouseAndKeysAndFieldsKeepTheirShortcuts) {
 
 TEST_F(RepeatRun, TheCommandLinesFieldsAreTypedInAndItsFunctionChosen) {
     RunRequest request;
-    const auto at = [](Control id) {
-        return static_cast<std::size_t>(&entryField(id) - kEntryFields.data());
-    };
-    request.fieldTexts[at(Control::PopSizeText)] = "25";
-    request.fieldTexts[at(Control::OutFileText)] = "out file.txt";
+    request.fieldTexts[entryIndex(Control::PopSizeText)] = "25";
+    request.fieldTexts[entryIndex(Control::OutFileText)] = "out file.txt";
     request.function = FunctionCode::schafferF6;
     openWith(request);
     EXPECT_EQ(field(Item::PopSizeText)->text(), QStringLiteral("25"));
