@@ -73,24 +73,6 @@ run_fuzzers() {
   done
 }
 
-# The engine, controller and window tests under ThreadSanitizer, built by
-# clang with OpenMP's Archer tool. ignore_noninstrumented_modules leaves out
-# reports inside Qt and the OpenMP runtime, which are not built for the
-# sanitizer; nothing of our own is suppressed. The digest tests repeat the
-# thread-setting runs for bit equality, which the other builds check; here
-# they would only take minutes.
-run_thread_sanitizer() {
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan
-  local suite
-  for suite in engine control ui; do
-    echo "ThreadSanitizer: ${suite}_tests"
-    TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
-      QT_QPA_PLATFORM=offscreen OMP_WAIT_POLICY=passive \
-      "build/tsan/tests/$suite/${suite}_tests" --gtest_brief=1 --gtest_filter=-EngineDigest.*
-  done
-}
-
 run_tests() {
   make_comma_locale
   local jobs
@@ -103,7 +85,15 @@ run_tests() {
 
   run_fuzzers
 
-  run_thread_sanitizer
+  # The engine, controller and window tests under ThreadSanitizer, built by
+  # clang with OpenMP's Archer tool. The preset's ignore_noninstrumented_modules
+  # leaves out reports inside Qt and the OpenMP runtime, which are not built
+  # for the sanitizer; nothing of our own is suppressed. The digest tests
+  # repeat the thread-setting runs for bit equality, which the other builds
+  # check; here they would only take minutes, so the preset leaves them out.
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan
+  ctest --preset tsan -j "$jobs"
 
   cmake --preset dev >/dev/null
   cmake --build --preset dev

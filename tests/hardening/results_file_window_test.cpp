@@ -93,9 +93,11 @@ TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
         {"a name of 300 characters", scratchPath(QString(300, QLatin1Char('r'))), ENAMETOOLONG},
         {"a full device", QStringLiteral("/dev/full"), ENOSPC},
     };
+    bool noFullDevice = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.error == ENOSPC && !QFile::exists(c.outFile)) {
+            noFullDevice = true;
             continue;
         }
         expectOneWarning(runTo(c.outFile), c.outFile, c.error);
@@ -103,6 +105,9 @@ TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
     EXPECT_TRUE(QDir(scratchPath(QStringLiteral("a folder"))).isEmpty());
     EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("no such folder"))));
     EXPECT_EQ(QDir(scratch_.path()).entryList(QDir::Files).size(), 0);
+    if (noFullDevice) {
+        GTEST_SKIP() << "no /dev/full here: the full device went unchecked";
+    }
 }
 
 TEST_F(ResultsFileWindowTest, EarlierReportsSurviveAFileThatRefusesTheNext) {
