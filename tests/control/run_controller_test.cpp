@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/benchmarks.h"
-#include "engine/dot_plotter.h"
 #include "engine/generation.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
@@ -27,7 +26,9 @@
 #include "tests/support/controller_rig.h"
 #include "tests/support/field_needs.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/null_plotter.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
@@ -37,21 +38,13 @@ using fakes::controlName;
 using fakes::kAllControls;
 using fakes::RecordingPanel;
 
-class NullDots final : public DotPlotter {
-public:
-    void erase(float, float) override {}
-    void particle(float, float) override {}
-    void neighbourhoodBest(float, float) override {}
-    void globalBest(float, float) override {}
-};
-
 using Rig = ControllerRig;
 
 // The summaries of the same run, replayed on its own swarm.
 std::vector<GenerationSummary> replay(SwarmParams params, int generations) {
     Swarm swarm;
     FixedSeedRandom random{ControllerRig::kSeed};
-    NullDots dots;
+    NullPlotter dots;
     initialise(params, swarm, random);
     std::vector<GenerationSummary> summaries;
     for (int n = 1; n <= generations; ++n) {
@@ -95,19 +88,6 @@ struct ParamsSnapshot {
     std::string outFile;
     std::int16_t funType;
 };
-
-// Distinct from every default text, so a stored field shows.
-void setSentinelParams(SwarmParams& params) {
-    params.popSize = 7;
-    params.dimension = 3;
-    params.inertiaW = 0.5F;
-    params.maxV = 4.0F;
-    params.maxIter = 9;
-    params.maxP = 50.0F;
-    params.minError = 0.25;
-    params.gloLoc = 2;
-    params.outFile = "sentinel.txt";
-}
 
 TEST(RunController, LoadSetsTheTickIntervalAndNoFunction) {
     Rig rig;
@@ -538,9 +518,8 @@ TEST(RunController, RangeMessageWritesTheValueAsTheWindowDoes) {
 
     rig.press(Control::cmdStart);
 
-    EXPECT_EQ(rig.panel.messages,
-              std::vector<std::string>{"Max. Pos. needs a number greater than 0 and no larger "
-                                       "than 1E+30; it is 1,0000001E+30."});
+    EXPECT_EQ(rig.panel.messages, std::vector<std::string>{fieldNeeds().at(Control::MaxPText) +
+                                                           "; it is 1,0000001E+30."});
     EXPECT_EQ(rig.panel.focus, Control::MaxPText);
     EXPECT_FALSE(rig.panel.enabled.at(Control::cmdSwarm));
 }
