@@ -30,18 +30,7 @@ TEST(FieldParsing, ConvertsTheDefaultTextsAndKeepsTheFunction) {
     ASSERT_TRUE(parsed.params.has_value()) << parsed.error->message;
     EXPECT_FALSE(parsed.error.has_value());
     // The tests' own defaults are the window's.
-    const SwarmParams& p = *parsed.params;
-    const SwarmParams expected = windowDefaults(FunctionCode::griewank);
-    EXPECT_EQ(p.popSize, expected.popSize);
-    EXPECT_EQ(p.dimension, expected.dimension);
-    EXPECT_EQ(p.inertiaW, expected.inertiaW);
-    EXPECT_EQ(p.maxV, expected.maxV);
-    EXPECT_EQ(p.maxIter, expected.maxIter);
-    EXPECT_EQ(p.maxP, expected.maxP);
-    EXPECT_EQ(p.minError, expected.minError);
-    EXPECT_EQ(p.gloLoc, expected.gloLoc);
-    EXPECT_EQ(p.outFile, expected.outFile);
-    EXPECT_EQ(p.funType, 3);
+    EXPECT_EQ(*parsed.params, windowDefaults(FunctionCode::griewank));
 }
 
 TEST(FieldParsing, AcceptsBlanksSignsPointsAndExponents) {

@@ -63,32 +63,6 @@ std::ptrdiff_t lastEvent(const std::vector<std::string>& events, std::string_vie
     return -1;
 }
 
-struct ParamsSnapshot {
-    explicit ParamsSnapshot(const SwarmParams& p)
-        : popSize(p.popSize),
-          dimension(p.dimension),
-          inertiaW(p.inertiaW),
-          maxV(p.maxV),
-          maxIter(p.maxIter),
-          maxP(p.maxP),
-          minError(p.minError),
-          gloLoc(p.gloLoc),
-          outFile(p.outFile),
-          funType(p.funType) {}
-    bool operator==(const ParamsSnapshot&) const = default;
-
-    std::int16_t popSize;
-    std::int16_t dimension;
-    float inertiaW;
-    float maxV;
-    std::int16_t maxIter;
-    float maxP;
-    double minError;
-    std::int16_t gloLoc;
-    std::string outFile;
-    std::int16_t funType;
-};
-
 TEST(RunController, LoadSetsTheTickIntervalAndNoFunction) {
     Rig rig;
     rig.choose(FunctionCode::griewank);
@@ -408,7 +382,7 @@ TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
         Rig rig;
         setSentinelParams(rig.params);
         rig.choose(FunctionCode::sphere);
-        const ParamsSnapshot before(rig.params);
+        const SwarmParams before = rig.params;
         const auto enabledBefore = rig.panel.enabled;
         rig.panel.fields[c.field] = c.text;
 
@@ -418,7 +392,7 @@ TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
         const std::string& message = rig.panel.messages.front();
         EXPECT_EQ(message, fieldNeeds().at(c.field) + "; \"" + c.text + "\" is not one.");
         EXPECT_EQ(rig.panel.focus, c.field);
-        EXPECT_EQ(ParamsSnapshot(rig.params), before);
+        EXPECT_EQ(rig.params, before);
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);
     }
@@ -484,7 +458,7 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
         for (const auto& [field, text] : c.texts) {
             rig.panel.fields[field] = text;
         }
-        const ParamsSnapshot before(rig.params);
+        const SwarmParams before = rig.params;
         const auto enabledBefore = rig.panel.enabled;
 
         rig.press(Control::cmdStart);
@@ -503,7 +477,7 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
             EXPECT_EQ(rig.params.outFile, rig.resultsPath.string());
             EXPECT_EQ(rig.params.funType, -1);
         } else {
-            EXPECT_EQ(ParamsSnapshot(rig.params), before);
+            EXPECT_EQ(rig.params, before);
         }
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);

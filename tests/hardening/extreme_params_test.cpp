@@ -281,14 +281,7 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
         ASSERT_EQ(rig.panel.messages.size(), 1U);
         EXPECT_EQ(rig.panel.messages.front(), fieldNeeds().at(c.field) + "; " + c.refusal);
         EXPECT_EQ(rig.panel.focus, c.field);
-        for (const Control field :
-             {Control::PopSizeText, Control::DimensionText, Control::InertiaWText,
-              Control::MaxVText, Control::MaxIterText, Control::MaxPText, Control::MinErrorText,
-              Control::GloLocText}) {
-            EXPECT_EQ(storedValue(rig.params, field), storedValue(before, field))
-                << fakes::controlName(field) << " was stored";
-        }
-        EXPECT_EQ(rig.params.outFile, before.outFile);
+        EXPECT_EQ(rig.params, before) << "nothing is stored";
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);
     }

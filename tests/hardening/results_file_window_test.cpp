@@ -62,6 +62,9 @@ TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
     const std::vector<Case> cases{
         {"a directory", scratchPath(QStringLiteral("a folder")), EISDIR},
         {"a missing folder", scratchPath(QStringLiteral("no such folder/results.txt")), ENOENT},
+        // The message names it letter for letter, whatever the bytes of each.
+        {"a missing folder named with accents",
+         scratchPath(QStringLiteral("dossier d'été/résultats.txt")), ENOENT},
         // NAME_MAX is 255.
         {"a name of 300 characters", scratchPath(QString(300, QLatin1Char('r'))), ENAMETOOLONG},
         {"a full device", QStringLiteral("/dev/full"), ENOSPC},
@@ -77,6 +80,7 @@ TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
     }
     EXPECT_TRUE(QDir(scratchPath(QStringLiteral("a folder"))).isEmpty());
     EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("no such folder"))));
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("dossier d'été"))));
     EXPECT_EQ(QDir(scratch_.path()).entryList(QDir::Files).size(), 0);
     if (noFullDevice) {
         GTEST_SKIP() << "no /dev/full here: the full device went unchecked";

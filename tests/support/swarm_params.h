@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
@@ -37,6 +38,14 @@ inline void setSentinelParams(SwarmParams& p) {
     p.minError = 0.25;
     p.gloLoc = 2;
     p.outFile = "sentinel.txt";
+}
+
+// For GoogleTest's messages: every field by name.
+inline void PrintTo(const SwarmParams& p, std::ostream* out) {
+    *out << "{popSize " << p.popSize << ", dimension " << p.dimension << ", inertiaW " << p.inertiaW
+         << ", maxV " << p.maxV << ", maxIter " << p.maxIter << ", maxP " << p.maxP << ", minError "
+         << p.minError << ", gloLoc " << p.gloLoc << ", outFile \"" << p.outFile << "\", funType "
+         << p.funType << "}";
 }
 
 }  // namespace corvane

@@ -39,10 +39,6 @@ protected:
     static QString name(QAccessibleInterface* iface) { return iface->text(QAccessible::Name); }
 };
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 TEST_F(Accessibility, EveryControlIsInTheTreeWithItsNameRoleAndDescription) {
     struct Row {
         Item item;
@@ -87,7 +83,8 @@ TEST_F(Accessibility, EveryControlIsInTheTreeWithItsNameRoleAndDescription) {
         SCOPED_TRACE(std::string(rowOf(item).name));
         EXPECT_FALSE(name(iface).trimmed().isEmpty());
         if (item != Item::picSwarm1) {
-            EXPECT_EQ(iface->text(QAccessible::Description), qs(rowOf(item).tooltip));
+            EXPECT_EQ(iface->text(QAccessible::Description),
+                      QString::fromUtf8(rowOf(item).tooltip));
         }
     }
 }
@@ -136,8 +133,7 @@ TEST_F(Accessibility, TheFunctionDisplayIsHeardWithTheChoice) {
     chooseFunction(3);
     const std::string_view caption = kBenchmarkFunctions[3].caption;
     EXPECT_EQ(name(QAccessible::queryAccessibleInterface(widget(Item::Label_fun))),
-              QStringLiteral("Function Type: ") +
-                  QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+              QStringLiteral("Function Type: ") + QString::fromUtf8(caption));
 }
 
 // A display held back from announcing shows every value but is heard with
