@@ -33,14 +33,18 @@ install_missing() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The tests of the decimal separator read a real comma locale; a fresh
-# machine has none until it is compiled.
-comma_locale=de_DE.UTF-8
+# The tests of the decimal separator read real locales: one that writes a
+# comma and one whose separator takes two bytes (U+066B). A fresh machine
+# has neither until they are compiled.
+test_locales=(de_DE ps_AF)
 
-make_comma_locale() {
-  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
-  echo "Compiling the $comma_locale locale for the tests"
-  as_root localedef -i de_DE -f UTF-8 "$comma_locale"
+make_test_locales() {
+  local source
+  for source in "${test_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "$source\.utf-\?8" && continue
+    echo "Compiling the $source.UTF-8 locale for the tests"
+    as_root localedef -i "$source" -f UTF-8 "$source.UTF-8"
+  done
 }
 
 start() {
@@ -74,7 +78,7 @@ run_fuzzers() {
 }
 
 run_tests() {
-  make_comma_locale
+  make_test_locales
   local jobs
   jobs=$(nproc)
   # The sanitizer suite and the fuzzers first, so the last line printed is
