@@ -6,23 +6,14 @@
 #include <utility>
 
 #include "engine/benchmarks.h"
-#include "engine/dot_plotter.h"
 #include "engine/generation.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/null_plotter.h"
 
 namespace corvane::bench {
-
-// A plot that draws nothing, so a benchmark times the engine alone.
-class NullPlotter final : public DotPlotter {
-public:
-    void erase(float, float) override {}
-    void particle(float, float) override {}
-    void neighbourhoodBest(float, float) override {}
-    void globalBest(float, float) override {}
-};
 
 inline constexpr std::uint64_t kSeed = 20240611;
 

@@ -157,7 +157,7 @@ void type(FrmSwarm& window, const char* name, std::string_view text) {
     auto* field = child<QLineEdit>(window, name);
     field->setFocus(Qt::TabFocusReason);
     field->selectAll();
-    QTest::keyClicks(field, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    QTest::keyClicks(field, QString::fromUtf8(text));
 }
 
 void click(FrmSwarm& window, const char* name) {

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <system_error>
+#include <utility>
 #include <variant>
 
 namespace corvane {

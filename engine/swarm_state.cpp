@@ -52,9 +52,9 @@ void Swarm::allocateArrays(int popSize, int dimension, bool zeroCoordinates) {
     // not sizes that no longer match the arrays.
     popSize_ = 0;
     dimension_ = 0;
-    release(pos_);
-    release(vel_);
-    release(pBest_);
+    pos_.reset();
+    vel_.reset();
+    pBest_.reset();
     release(fitness_);
     release(pBestVal_);
     release(nbrRing_);
@@ -67,10 +67,10 @@ void Swarm::allocateArrays(int popSize, int dimension, bool zeroCoordinates) {
     const auto cells = particles * static_cast<std::size_t>(coordinateCount);
     for (Coordinates* array : {&pos_, &vel_, &pBest_}) {
         if (zeroCoordinates) {
-            array->assign(cells, 0.0F);
+            *array = std::make_unique<float[]>(cells);
         } else {
-            array->resize(cells);
-            preferHugePages(*array);
+            *array = std::make_unique_for_overwrite<float[]>(cells);
+            preferHugePages({array->get(), cells});
         }
     }
     fitness_.assign(particles, 0.0);

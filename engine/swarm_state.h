@@ -3,9 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <new>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/parallelism.h"
@@ -13,27 +11,6 @@
 namespace corvane {
 
 class RandomSource;
-
-// Leaves elements unwritten where a vector would zero them, for arrays that
-// are written whole before they are read.
-template <typename T>
-struct UnwrittenAllocator : std::allocator<T> {
-    template <typename U>
-    struct rebind {
-        using other = UnwrittenAllocator<U>;
-    };
-    UnwrittenAllocator() = default;
-    template <typename U>
-    explicit UnwrittenAllocator(const UnwrittenAllocator<U>& /*other*/) {}
-    template <typename U>
-    void construct(U* p) noexcept {
-        ::new (static_cast<void*>(p)) U;
-    }
-    template <typename U, typename... Args>
-    void construct(U* p, Args&&... args) {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
 
 // The run parameters, as read from the entry fields by Set Para.
 struct SwarmParams {
@@ -47,6 +24,8 @@ struct SwarmParams {
     std::int16_t gloLoc = 0;  // 0 means the whole swarm is one neighbourhood
     std::string outFile;
     std::int16_t funType = -1;  // -1: no function chosen yet
+
+    bool operator==(const SwarmParams&) const = default;
 };
 
 // The swarm's arrays and indexes. Particle and coordinate numbers start at
@@ -92,7 +71,9 @@ public:
     std::int16_t lBest = 0;
 
 private:
-    using Coordinates = std::vector<float, UnwrittenAllocator<float>>;
+    // Arrays rather than vectors, so that allocateUnwritten can leave them
+    // unwritten (std::make_unique_for_overwrite).
+    using Coordinates = std::unique_ptr<float[]>;
 
     void allocateArrays(int popSize, int dimension, bool zeroCoordinates);
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The code checks of the test command, for our own sources only.
 #   check_code.sh format          fails when clang-format would change a file
-#   check_code.sh tidy [build]    fails on any clang-tidy warning; build holds
-#                                 compile_commands.json (default build/dev)
+#   check_code.sh tidy            fails on any clang-tidy warning, building the
+#                                 tidy preset (build/tidy)
+#   check_code.sh layers          fails when a layer includes one above it, or
+#                                 Qt outside ui/
 #   check_code.sh fix             reformats every file in place
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,84 +47,67 @@ fix_format() {
   sources | xargs -0 "$clang_format" -i
 }
 
+# The tidy preset runs clang-tidy beside the compiler on every file it
+# builds (CMAKE_CXX_CLANG_TIDY); Ninja checks a file again only when it or
+# a header it reads changes. A change of the checks or of the tool is not
+# in Ninja's view, so it starts the build afresh.
 check_tidy() {
-  local build=${1:-build/dev} clang_tidy jobs filter out
-  clang_tidy=$(tool clang-tidy)
-  if [ ! -f "$build/compile_commands.json" ]; then
-    echo "check_code.sh: no $build/compile_commands.json; configure that build first" >&2
+  local build=build/tidy stamp
+  command -v clang-tidy-14 >/dev/null ||
+    { echo "check_code.sh: clang-tidy-14 is not installed (Debian package clang-tidy)" >&2; return 1; }
+  stamp=$({ clang-tidy-14 --version; cat .clang-tidy; } | sha256sum | cut -d' ' -f1)
+  cmake --preset tidy >/dev/null
+  if [ "$(cat "$build/clang-tidy-checks" 2>/dev/null)" != "$stamp" ]; then
+    cmake --build --preset tidy --target clean >/dev/null
+    echo "$stamp" >"$build/clang-tidy-checks"
+  fi
+  if ! cmake --build --preset tidy; then
+    echo "clang-tidy found warnings; each failed file above shows them" >&2
     return 1
   fi
-  # The translation units of our folders; the build tree's generated files
-  # and the system's headers are not ours to fix.
-  local prefix units=()
-  prefix=$(printf '%s|' "${folders[@]}")
-  mapfile -t units < <(grep -o '"file": "[^"]*"' "$build/compile_commands.json" |
-    sed 's/^"file": "//; s/"$//' |
-    grep -E "^$root/(${prefix%|})/" | sort -u)
-  if [ "${#units[@]}" -eq 0 ]; then
-    echo "check_code.sh: $build/compile_commands.json lists none of our sources" >&2
-    return 1
-  fi
-  filter="^$(printf '%s' "$root" | sed 's/[][\.*^$+?(){}|]/\\&/g')/(${prefix%|})/"
-  jobs=$(nproc)
-  out=$(mktemp -d)
-  trap 'rm -rf "$out"' RETURN
+  echo "clang-tidy: every file of the tidy build is clean"
+}
 
-  # A unit that passed is not checked again until it, one of our headers,
-  # the build's flags, the checks or the tool change. System headers are
-  # left out of the key; after a Qt or GoogleTest upgrade, removing the
-  # folder has everything checked again.
-  local cache=$build/clang-tidy-passed common
-  mkdir -p "$cache"
-  common=$({
-    "$clang_tidy" --version
-    cat .clang-tidy "$build/compile_commands.json"
-    find "${folders[@]}" -type f -name '*.h' -print0 | sort -z | xargs -0 cat
-  } | sha256sum | cut -d' ' -f1)
+# The layers and what each may include: engine <- output <- control <- ui,
+# and Qt in ui/ alone. A quoted include names its folder from the top.
+declare -A layer_may_include=(
+  [engine]="engine"
+  [output]="engine output"
+  [control]="engine output control"
+  [ui]="engine output control ui"
+)
 
-  # One output file per unit, printed whole afterwards, so parallel runs do
-  # not interleave their messages.
-  local status=0
-  printf '%s\0' "${units[@]}" |
-    xargs -0 -P "$jobs" -I{} sh -c '
-      key=$( { printf "%s\n%s\n" "$6" "$5"; cat "$5"; } | sha256sum | cut -d" " -f1)
-      echo "$key" >"$1/$(printf "%s" "$5" | tr / _).key"
-      [ -f "$7/$key" ] && exit 0
-      log="$1/$(printf "%s" "$5" | tr / _).log"
-      if "$2" -p "$3" --quiet --warnings-as-errors="*" --header-filter="$4" "$5" >"$log" 2>&1; then
-        touch "$7/$key"
+check_layers() {
+  local layer hit where text status=0
+  local include='^[[:space:]]*#[[:space:]]*include[[:space:]]*([<"])([^/">]*)'
+  for layer in "${!layer_may_include[@]}"; do
+    [ -d "$layer" ] || continue
+    while IFS= read -r hit; do
+      where=${hit%%:[[:space:]#]*}
+      text=${hit#"$where":}
+      [[ $text =~ $include ]] || continue
+      if [ "${BASH_REMATCH[1]}" = '"' ]; then
+        [[ " ${layer_may_include[$layer]} " == *" ${BASH_REMATCH[2]} "* ]] && continue
+        echo "$where: $layer/ may include only ${layer_may_include[$layer]}: $text" >&2
       else
-        echo "$5" >"$log.failed"
-        exit 1
-      fi' \
-      sh "$out" "$clang_tidy" "$build" "$filter" {} "$common" "$cache" || status=$?
-  # Only this run's results are kept.
-  local stamp
-  for stamp in "$cache"/*; do
-    [ -e "$stamp" ] || continue
-    grep -qxF "$(basename "$stamp")" "$out"/*.key || rm -f "$stamp"
+        # Qt's headers: <QString>, <QtGui/qrgb.h> and <qstring.h>, not <queue>.
+        [[ $layer == ui || ! ${BASH_REMATCH[2]} =~ ^(Q|q.*\.h$) ]] && continue
+        echo "$where: Qt belongs to ui/ alone: $text" >&2
+      fi
+      status=1
+    done < <(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include' "$layer")
   done
-  local log
-  for log in "$out"/*.log; do
-    [ -f "$log.failed" ] || continue
-    grep -vE '^[0-9]+ (warning|error)s? (and [0-9]+ (warning|error)s? )?generated\.$' "$log" || true
-  done
-  if [ "$status" -ne 0 ]; then
-    echo "clang-tidy found warnings in $(cat "$out"/*.failed | wc -l) of ${#units[@]} files:" >&2
-    cat "$out"/*.failed | sed "s|^$root/|  |" >&2
-    return 1
-  fi
-  local checked
-  checked=$(find "$out" -name '*.log' | wc -l)
-  echo "clang-tidy: ${#units[@]} files clean ($checked checked now, the rest unchanged since they passed)"
+  ((status == 0)) || echo "check_code.sh: includes point up the layers (engine <- output <- control <- ui)" >&2
+  return "$status"
 }
 
 case "${1:-}" in
   format) check_format ;;
-  tidy) check_tidy "${2:-}" ;;
+  layers) check_layers ;;
+  tidy) check_tidy ;;
   fix) fix_format ;;
   *)
-    echo "usage: $0 format | tidy [build-dir] | fix" >&2
+    echo "usage: $0 format | tidy | layers | fix" >&2
     exit 2
     ;;
 esac

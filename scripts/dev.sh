@@ -34,14 +34,18 @@ install_missing() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# The tests of the decimal separator read a real comma locale; a fresh
-# machine has none until it is compiled.
-comma_locale=de_DE.UTF-8
+# The tests of the decimal separator read real locales: one that writes a
+# comma and one whose separator takes two bytes (U+066B). A fresh machine
+# has neither until they are compiled.
+test_locales=(de_DE ps_AF)
 
-make_comma_locale() {
-  locale -a 2>/dev/null | grep -qix 'de_DE\.utf-\?8' && return 0
-  echo "Compiling the $comma_locale locale for the tests"
-  as_root localedef -i de_DE -f UTF-8 "$comma_locale"
+make_test_locales() {
+  local source
+  for source in "${test_locales[@]}"; do
+    locale -a 2>/dev/null | grep -qix "$source\.utf-\?8" && continue
+    echo "Compiling the $source.UTF-8 locale for the tests"
+    as_root localedef -i "$source" -f UTF-8 "$source.UTF-8"
+  done
 }
 
 start() {
@@ -74,26 +78,8 @@ run_fuzzers() {
   done
 }
 
-# The engine, controller and window tests under ThreadSanitizer, built by
-# clang with OpenMP's Archer tool. ignore_noninstrumented_modules leaves out
-# reports inside Qt and the OpenMP runtime, which are not built for the
-# sanitizer; nothing of our own is suppressed. The digest tests repeat the
-# thread-setting runs for bit equality, which the other builds check; here
-# they would only take minutes.
-run_thread_sanitizer() {
-  cmake --preset tsan >/dev/null
-  cmake --build --preset tsan
-  local suite
-  for suite in engine control ui; do
-    echo "ThreadSanitizer: ${suite}_tests"
-    TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
-      QT_QPA_PLATFORM=offscreen OMP_WAIT_POLICY=passive \
-      "build/tsan/tests/$suite/${suite}_tests" --gtest_brief=1 --gtest_filter=-EngineDigest.*
-  done
-}
-
 run_tests() {
-  make_comma_locale
+  make_test_locales
   local jobs
   jobs=$(nproc)
   # The sanitizer suite and the fuzzers first, so the last line printed is
@@ -104,7 +90,15 @@ run_tests() {
 
   run_fuzzers
 
-  run_thread_sanitizer
+  # The engine, controller and window tests under ThreadSanitizer, built by
+  # clang with OpenMP's Archer tool. The preset's ignore_noninstrumented_modules
+  # leaves out reports inside Qt and the OpenMP runtime, which are not built
+  # for the sanitizer; nothing of our own is suppressed. The digest tests
+  # repeat the thread-setting runs for bit equality, which the other builds
+  # check; here they would only take minutes, so the preset leaves them out.
+  cmake --preset tsan >/dev/null
+  cmake --build --preset tsan
+  ctest --preset tsan -j "$jobs"
 
   cmake --preset dev >/dev/null
   cmake --build --preset dev

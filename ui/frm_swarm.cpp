@@ -25,10 +25,6 @@ namespace corvane {
 
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QWidget* makeWidget(const ItemRow& row, QWidget& window) {
     switch (row.kind) {
         case Kind::label: {
@@ -39,7 +35,7 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
             return label;
         }
         case Kind::textField: {
-            auto* field = new QLineEdit(qs(row.text), &window);
+            auto* field = new QLineEdit(QString::fromUtf8(row.text), &window);
             field->setAlignment(row.alignment);
             // The fields have no length limit: a long paste must not be cut
             // at the line edit's default of 32767 characters.
@@ -49,7 +45,7 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
         case Kind::listBox: {
             auto* list = new QListWidget(&window);
             for (const auto& function : kBenchmarkFunctions) {
-                auto* entry = new QListWidgetItem(qs(function.listEntry), list);
+                auto* entry = new QListWidgetItem(QString::fromUtf8(function.listEntry), list);
                 entry->setData(Qt::UserRole, static_cast<int>(function.code));
             }
             list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -62,7 +58,7 @@ QWidget* makeWidget(const ItemRow& row, QWidget& window) {
             return plot;
         }
         case Kind::button: {
-            auto* button = new QPushButton(qs(row.text), &window);
+            auto* button = new QPushButton(QString::fromUtf8(row.text), &window);
             // No button is a default one; Enter on the focused button is the
             // window's to handle.
             button->setAutoDefault(false);
@@ -76,11 +72,11 @@ ItemWidgets buildControls(QWidget& window) {
     ItemWidgets widgets{};
     for (const ItemRow& row : kWindowLayout) {
         QWidget* widget = makeWidget(row, window);
-        widget->setObjectName(qs(row.name));
+        widget->setObjectName(QString::fromUtf8(row.name));
         widget->setGeometry(pixelRect(row.twips));
-        widget->setToolTip(qs(row.tooltip));
-        widget->setAccessibleDescription(
-            qs(row.accessibleDescription.empty() ? row.tooltip : row.accessibleDescription));
+        widget->setToolTip(QString::fromUtf8(row.tooltip));
+        widget->setAccessibleDescription(QString::fromUtf8(
+            row.accessibleDescription.empty() ? row.tooltip : row.accessibleDescription));
         // A display names itself, with its value.
         if (const QString name = accessibleNameOf(row.item); !name.isEmpty() && !isDisplay(row)) {
             widget->setAccessibleName(name);
@@ -173,7 +169,7 @@ void FrmSwarm::setUpEntry() {
     for (const EntryField& field : kEntryFields) {
         auto* edit = widgetAs<QLineEdit>(itemOf(field.id));
         entry_.attach(*edit, field);
-        guard_.guardField(*edit, qs(field.emptyMessage));
+        guard_.guardField(*edit, QString::fromUtf8(field.emptyMessage));
     }
     guard_.exempt(*widget(Item::cmdExit));
     guard_.exempt(*widget(Item::cmdHelp));
@@ -277,7 +273,7 @@ void FrmSwarm::announceRunEnd() {
 void FrmSwarm::applyRequest(const RunRequest& request) {
     for (std::size_t k = 0; k < kEntryFields.size(); ++k) {
         if (const auto& text = request.fieldTexts[k]) {
-            widgetAs<QLineEdit>(itemOf(kEntryFields[k].id))->setText(qs(*text));
+            widgetAs<QLineEdit>(itemOf(kEntryFields[k].id))->setText(QString::fromUtf8(*text));
         }
     }
     if (request.function) {
@@ -303,13 +299,13 @@ void FrmSwarm::setUpPlotMenu() {
                        [this] { copyPlotPicture(*widgetAs<PlotWidget>(Item::picSwarm1)); });
     plotMenu_.addEntry(QStringLiteral("Save Picture..."), QKeySequence(Qt::CTRL | Qt::Key_S),
                        [this] { savePicture(); });
-    copyRun_ =
-        &plotMenu_.addEntry(QStringLiteral("Copy Run as Command"),
-                            QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), [this] {
-                                if (const auto& run = controller_.lastRun()) {
-                                    QApplication::clipboard()->setText(qs(repeatCommand(*run)));
-                                }
-                            });
+    copyRun_ = &plotMenu_.addEntry(
+        QStringLiteral("Copy Run as Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
+        [this] {
+            if (const auto& run = controller_.lastRun()) {
+                QApplication::clipboard()->setText(QString::fromStdString(repeatCommand(*run)));
+            }
+        });
     copyRun_->setEnabled(false);
 }
 
@@ -339,7 +335,7 @@ void FrmSwarm::showLastRun() {
     const ItemRow& row = rowOf(Item::picSwarm1);
     widget(Item::picSwarm1)
         ->setAccessibleDescription(
-            qs(row.accessibleDescription) +
+            QString::fromUtf8(row.accessibleDescription) +
             QStringLiteral(" The run's seed is %1.").arg(QString::number(run->seed)));
 }
 

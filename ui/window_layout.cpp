@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <cmath>
+#include <string_view>
 
 #include "engine/benchmarks.h"
 
@@ -51,10 +52,6 @@ constexpr int kFieldVerticalPadding = 6;
 constexpr int kLargestFontPx = 12;
 constexpr int kSmallestFontPx = 7;
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // The widest text a display label is given at run time.
 QString widestDisplayText(Item item) {
     if (item == Item::Label_fun) {
@@ -63,7 +60,7 @@ QString widestDisplayText(Item item) {
         for (const auto& function : kBenchmarkFunctions) {
             if (function.caption.size() > longest) {
                 longest = function.caption.size();
-                widest = qs(function.caption);
+                widest = QString::fromUtf8(function.caption);
             }
         }
         return widest;
@@ -100,7 +97,7 @@ Item itemOf(Display display) {
 QString accessibleNameOf(Item item) {
     const ItemRow& row = rowOf(item);
     if (!row.accessibleName.empty()) {
-        return qs(row.accessibleName);
+        return QString::fromUtf8(row.accessibleName);
     }
     if (namedByItsLabel(row)) {
         // Label1's leading blanks only push its words onto the second line.
@@ -109,7 +106,9 @@ QString accessibleNameOf(Item item) {
     return {};
 }
 
-QString captionOf(const ItemRow& row) { return QString(row.indent, u' ') + qs(row.text); }
+QString captionOf(const ItemRow& row) {
+    return QString(row.indent, u' ') + QString::fromUtf8(row.text);
+}
 
 int twipsToPixels(int twips) {
     return static_cast<int>(std::lround(static_cast<double>(twips) / kTwipsPerPixel));
@@ -127,20 +126,22 @@ QSize clientPixelSize() {
 bool captionFits(const ItemRow& row, const QFont& font) {
     const QRect box = pixelRect(row.twips);
     const QFontMetrics metrics(font);
+    const auto width = [&metrics](std::string_view text) {
+        return metrics.horizontalAdvance(QString::fromUtf8(text));
+    };
     switch (row.kind) {
         case Kind::label:
             return wrappedTextFits(isDisplay(row) ? widestDisplayText(row.item) : captionOf(row),
                                    box, font);
         case Kind::button:
-            return metrics.horizontalAdvance(qs(row.text)) + kButtonPadding <= box.width() &&
+            return width(row.text) + kButtonPadding <= box.width() &&
                    metrics.height() + kFieldVerticalPadding <= box.height();
         case Kind::textField:
-            return metrics.horizontalAdvance(qs(row.text)) + kFieldPadding <= box.width() &&
+            return width(row.text) + kFieldPadding <= box.width() &&
                    metrics.height() + kFieldVerticalPadding <= box.height();
         case Kind::listBox:
             for (const auto& function : kBenchmarkFunctions) {
-                if (metrics.horizontalAdvance(qs(function.listEntry)) + kListPadding >
-                    box.width()) {
+                if (width(function.listEntry) + kListPadding > box.width()) {
                     return false;
                 }
             }

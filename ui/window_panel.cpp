@@ -11,14 +11,6 @@
 
 namespace corvane {
 
-namespace {
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-}  // namespace
-
 void showWarning(QWidget& parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, programName(), text, QMessageBox::Ok, &parent);
     box.setObjectName(QStringLiteral("MessageBox"));
@@ -37,13 +29,13 @@ void WindowPanel::setEnabled(Control control, bool enabled) {
 
 void WindowPanel::setPauseCaption(std::string_view caption) {
     if (auto* button = qobject_cast<QPushButton*>(widget(Item::cmdPause))) {
-        button->setText(qs(caption));
+        button->setText(QString::fromUtf8(caption));
     }
 }
 
 void WindowPanel::setDisplay(Display label, std::string_view text) {
     if (auto* display = dynamic_cast<DisplayLabel*>(widget(itemOf(label)))) {
-        display->showValue(qs(text));
+        display->showValue(QString::fromUtf8(text));
     }
 }
 
@@ -68,7 +60,9 @@ void WindowPanel::setTimerEnabled(bool enabled) {
     }
 }
 
-void WindowPanel::showMessage(std::string_view text) { showWarning(window_, qs(text)); }
+void WindowPanel::showMessage(std::string_view text) {
+    showWarning(window_, QString::fromUtf8(text));
+}
 
 void WindowPanel::showAbout() { showAboutBox(&window_); }
 

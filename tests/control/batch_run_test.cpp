@@ -1,7 +1,5 @@
 #include "control/batch_run.h"
 
-#include <sys/resource.h>
-
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -15,8 +13,9 @@
 #include "control/batch_watch.h"
 #include "control/command_options.h"
 #include "control/entry_fields.h"
-#include "output/write_signals.h"
 #include "tests/support/controller_rig.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/fixed_formats.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane {
@@ -32,7 +31,7 @@ std::string fileText(const fs::path& path) {
 }
 
 struct BatchResult {
-    int status;
+    int status = 0;
     std::string lines;
     std::string messages;
 };
@@ -247,19 +246,17 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
     EXPECT_EQ(folder.lines, kBatchHeader);
 
     // Room for two reports of the default Sphere run and not a third.
-    ignoreWriteSignals();
     const fs::path output = path("tight.txt");
     const BatchResult two = run(settings(FunctionCode::sphere, 3, output, 2, 1));
     ASSERT_EQ(two.status, kBatchSucceeded);
     const std::string expected = fileText(output);
     fs::remove(output);
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    rlimit tight = saved;
-    tight.rlim_cur = expected.size() + 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const BatchResult limited = run(settings(FunctionCode::sphere, 3, output, 6, 1));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
+    BatchResult limited;
+    {
+        const FileSizeLimit limit(expected.size() + 10);
+        ASSERT_TRUE(limit.active());
+        limited = run(settings(FunctionCode::sphere, 3, output, 6, 1));
+    }
     EXPECT_EQ(limited.status, kBatchFailed);
     EXPECT_EQ(limited.messages.rfind("corvane: The report could not be written to \"" +
                                          output.string() + "\": File too large",

@@ -22,51 +22,37 @@ TEST(FieldMessages, EveryFieldSaysWhatItNeedsInItsOwnWords) {
 
 TEST(FieldMessages, RangeMessageWritesTheValueAsTheWindowWritesNumbers) {
     struct Row {
+        Control field;
         RangeViolation violation;
         char separator;
-        std::string message;
+        std::string shown;
     };
     const float inf = std::numeric_limits<float>::infinity();
     using P = SwarmParams;
     const std::vector<Row> rows{
-        {{&P::popSize, 0}, '.', "Popu. Size needs a whole number from 1 to 32766; it is 0."},
-        {{&P::dimension, 32767},
-         ',',
-         "Dimension needs a whole number from 2 to 32766; it is 32767."},
-        {{&P::maxIter, -1}, '.', "Max. No. Iter needs a whole number from 1 to 32767; it is -1."},
-        {{&P::inertiaW, std::numeric_limits<float>::quiet_NaN()},
+        {Control::PopSizeText, {&P::popSize, 0}, '.', "0"},
+        {Control::DimensionText, {&P::dimension, 32767}, ',', "32767"},
+        {Control::MaxIterText, {&P::maxIter, -1}, '.', "-1"},
+        {Control::InertiaWText,
+         {&P::inertiaW, std::numeric_limits<float>::quiet_NaN()},
          '.',
-         "Inertia Wei. needs a finite number; it is not a number."},
-        {{&P::maxV, -2.5F},
-         '.',
-         "Max. Vel. needs a number greater than 0 and no larger than 1E+30; it is -2.5."},
-        {{&P::maxV, -2.5F},
-         ',',
-         "Max. Vel. needs a number greater than 0 and no larger than 1E+30; it is -2,5."},
-        {{&P::maxV, inf},
-         '.',
-         "Max. Vel. needs a number greater than 0 and no larger than 1E+30; it is infinity."},
-        {{&P::maxP, 2e30F},
-         '.',
-         "Max. Pos. needs a number greater than 0 and no larger than 1E+30; it is 2E+30."},
+         "not a number"},
+        {Control::MaxVText, {&P::maxV, -2.5F}, '.', "-2.5"},
+        {Control::MaxVText, {&P::maxV, -2.5F}, ',', "-2,5"},
+        {Control::MaxVText, {&P::maxV, inf}, '.', "infinity"},
+        {Control::MaxPText, {&P::maxP, 2e30F}, '.', "2E+30"},
         // Seven digits would read 1E+30, the limit itself.
-        {{&P::maxP, 1.0000001e30F},
+        {Control::MaxPText, {&P::maxP, 1.0000001e30F}, '.', "1.0000001E+30"},
+        {Control::MaxPText, {&P::maxP, -1.5e-20F}, ',', "-1,5E-20"},
+        {Control::MinErrorText,
+         {&P::minError, -std::numeric_limits<double>::infinity()},
          '.',
-         "Max. Pos. needs a number greater than 0 and no larger than 1E+30; it is "
-         "1.0000001E+30."},
-        {{&P::maxP, -1.5e-20F},
-         ',',
-         "Max. Pos. needs a number greater than 0 and no larger than 1E+30; it is -1,5E-20."},
-        {{&P::minError, -std::numeric_limits<double>::infinity()},
-         '.',
-         "Min Error needs a finite number; it is minus infinity."},
-        {{&P::gloLoc, 42},
-         '.',
-         "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. "
-         "Size (an odd size counts as the even number below it); it is 42."},
+         "minus infinity"},
+        {Control::GloLocText, {&P::gloLoc, 42}, '.', "42"},
     };
     for (const Row& row : rows) {
-        EXPECT_EQ(rangeMessage(row.violation, row.separator), row.message);
+        EXPECT_EQ(rangeMessage(row.violation, row.separator),
+                  fieldNeeds().at(row.field) + "; it is " + row.shown + ".");
     }
 }
 

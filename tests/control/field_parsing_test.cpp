@@ -7,39 +7,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/benchmarks.h"
 #include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
 #include "tests/support/recording_panel.h"
+#include "tests/support/stored_value.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
 
 using fakes::controlName;
 using fakes::RecordingPanel;
-
-double valueOf(const SwarmParams& params, Control field) {
-    switch (field) {
-        case Control::PopSizeText:
-            return params.popSize;
-        case Control::DimensionText:
-            return params.dimension;
-        case Control::InertiaWText:
-            return params.inertiaW;
-        case Control::MaxVText:
-            return params.maxV;
-        case Control::MaxIterText:
-            return params.maxIter;
-        case Control::MaxPText:
-            return params.maxP;
-        case Control::MinErrorText:
-            return params.minError;
-        case Control::GloLocText:
-            return params.gloLoc;
-        default:
-            ADD_FAILURE() << "no number behind " << controlName(field);
-            return 0.0;
-    }
-}
 
 TEST(FieldParsing, ConvertsTheDefaultTextsAndKeepsTheFunction) {
     RecordingPanel panel("psoutfil.txt");
@@ -50,17 +29,8 @@ TEST(FieldParsing, ConvertsTheDefaultTextsAndKeepsTheFunction) {
 
     ASSERT_TRUE(parsed.params.has_value()) << parsed.error->message;
     EXPECT_FALSE(parsed.error.has_value());
-    const SwarmParams& p = *parsed.params;
-    EXPECT_EQ(p.popSize, 40);
-    EXPECT_EQ(p.dimension, 2);
-    EXPECT_EQ(p.inertiaW, 0.9F);
-    EXPECT_EQ(p.maxV, 10.0F);
-    EXPECT_EQ(p.maxIter, 2000);
-    EXPECT_EQ(p.maxP, 100.0F);
-    EXPECT_EQ(p.minError, 0.00001);
-    EXPECT_EQ(p.gloLoc, 0);
-    EXPECT_EQ(p.outFile, "psoutfil.txt");
-    EXPECT_EQ(p.funType, 3);
+    // The tests' own defaults are the window's.
+    EXPECT_EQ(*parsed.params, windowDefaults(FunctionCode::griewank));
 }
 
 TEST(FieldParsing, AcceptsBlanksSignsPointsAndExponents) {
@@ -96,7 +66,7 @@ TEST(FieldParsing, AcceptsBlanksSignsPointsAndExponents) {
         const ParsedFields parsed = parseFields(panel, SwarmParams{});
         ASSERT_TRUE(parsed.params.has_value())
             << controlName(c.field) << " \"" << c.text << "\": " << parsed.error->message;
-        EXPECT_EQ(valueOf(*parsed.params, c.field), c.expected)
+        EXPECT_EQ(storedValue(*parsed.params, c.field), c.expected)
             << controlName(c.field) << " \"" << c.text << "\"";
     }
 }

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "engine/benchmarks.h"
-#include "engine/dot_plotter.h"
 #include "engine/generation.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
@@ -27,7 +26,9 @@
 #include "tests/support/controller_rig.h"
 #include "tests/support/field_needs.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/null_plotter.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
@@ -37,21 +38,13 @@ using fakes::controlName;
 using fakes::kAllControls;
 using fakes::RecordingPanel;
 
-class NullDots final : public DotPlotter {
-public:
-    void erase(float, float) override {}
-    void particle(float, float) override {}
-    void neighbourhoodBest(float, float) override {}
-    void globalBest(float, float) override {}
-};
-
 using Rig = ControllerRig;
 
 // The summaries of the same run, replayed on its own swarm.
 std::vector<GenerationSummary> replay(SwarmParams params, int generations) {
     Swarm swarm;
     FixedSeedRandom random{ControllerRig::kSeed};
-    NullDots dots;
+    NullPlotter dots;
     initialise(params, swarm, random, ControllerRig::kSeed);
     std::vector<GenerationSummary> summaries;
     for (int n = 1; n <= generations; ++n) {
@@ -68,45 +61,6 @@ std::ptrdiff_t lastEvent(const std::vector<std::string>& events, std::string_vie
         }
     }
     return -1;
-}
-
-struct ParamsSnapshot {
-    explicit ParamsSnapshot(const SwarmParams& p)
-        : popSize(p.popSize),
-          dimension(p.dimension),
-          inertiaW(p.inertiaW),
-          maxV(p.maxV),
-          maxIter(p.maxIter),
-          maxP(p.maxP),
-          minError(p.minError),
-          gloLoc(p.gloLoc),
-          outFile(p.outFile),
-          funType(p.funType) {}
-    bool operator==(const ParamsSnapshot&) const = default;
-
-    std::int16_t popSize;
-    std::int16_t dimension;
-    float inertiaW;
-    float maxV;
-    std::int16_t maxIter;
-    float maxP;
-    double minError;
-    std::int16_t gloLoc;
-    std::string outFile;
-    std::int16_t funType;
-};
-
-// Distinct from every default text, so a stored field shows.
-void setSentinelParams(SwarmParams& params) {
-    params.popSize = 7;
-    params.dimension = 3;
-    params.inertiaW = 0.5F;
-    params.maxV = 4.0F;
-    params.maxIter = 9;
-    params.maxP = 50.0F;
-    params.minError = 0.25;
-    params.gloLoc = 2;
-    params.outFile = "sentinel.txt";
 }
 
 TEST(RunController, LoadSetsTheTickIntervalAndNoFunction) {
@@ -428,7 +382,7 @@ TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
         Rig rig;
         setSentinelParams(rig.params);
         rig.choose(FunctionCode::sphere);
-        const ParamsSnapshot before(rig.params);
+        const SwarmParams before = rig.params;
         const auto enabledBefore = rig.panel.enabled;
         rig.panel.fields[c.field] = c.text;
 
@@ -438,7 +392,7 @@ TEST(RunController, SetParaRefusesTextsThatDoNotConvert) {
         const std::string& message = rig.panel.messages.front();
         EXPECT_EQ(message, fieldNeeds().at(c.field) + "; \"" + c.text + "\" is not one.");
         EXPECT_EQ(rig.panel.focus, c.field);
-        EXPECT_EQ(ParamsSnapshot(rig.params), before);
+        EXPECT_EQ(rig.params, before);
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);
     }
@@ -504,7 +458,7 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
         for (const auto& [field, text] : c.texts) {
             rig.panel.fields[field] = text;
         }
-        const ParamsSnapshot before(rig.params);
+        const SwarmParams before = rig.params;
         const auto enabledBefore = rig.panel.enabled;
 
         rig.press(Control::cmdStart);
@@ -523,7 +477,7 @@ TEST(RunController, SetParaConvertsThenAsksForAFunctionThenChecksRanges) {
             EXPECT_EQ(rig.params.outFile, rig.resultsPath.string());
             EXPECT_EQ(rig.params.funType, -1);
         } else {
-            EXPECT_EQ(ParamsSnapshot(rig.params), before);
+            EXPECT_EQ(rig.params, before);
         }
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);
@@ -538,9 +492,8 @@ TEST(RunController, RangeMessageWritesTheValueAsTheWindowDoes) {
 
     rig.press(Control::cmdStart);
 
-    EXPECT_EQ(rig.panel.messages,
-              std::vector<std::string>{"Max. Pos. needs a number greater than 0 and no larger "
-                                       "than 1E+30; it is 1,0000001E+30."});
+    EXPECT_EQ(rig.panel.messages, std::vector<std::string>{fieldNeeds().at(Control::MaxPText) +
+                                                           "; it is 1,0000001E+30."});
     EXPECT_EQ(rig.panel.focus, Control::MaxPText);
     EXPECT_FALSE(rig.panel.enabled.at(Control::cmdSwarm));
 }

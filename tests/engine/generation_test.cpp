@@ -16,6 +16,7 @@
 #include "tests/engine/recording_plotter.h"
 #include "tests/engine/scripted_random.h"
 #include "tests/engine/thread_settings.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
@@ -25,17 +26,12 @@ using testing::DotKind;
 using testing::RecordingPlotter;
 using testing::ScriptedRandom;
 
+// The window's defaults at another size, topology and generation limit.
 SwarmParams params(int popSize, int gloLoc, int maxIter = 5) {
-    SwarmParams p;
+    SwarmParams p = windowDefaults();
     p.popSize = static_cast<std::int16_t>(popSize);
-    p.dimension = 2;
-    p.inertiaW = 0.9F;
-    p.maxV = 10.0F;
     p.maxIter = static_cast<std::int16_t>(maxIter);
-    p.maxP = 100.0F;
-    p.minError = 0.00001;
     p.gloLoc = static_cast<std::int16_t>(gloLoc);
-    p.funType = static_cast<std::int16_t>(FunctionCode::sphere);
     return p;
 }
 

@@ -11,25 +11,10 @@
 #include <variant>
 
 #include "engine/swarm_state.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
-
-// The window's defaults, with Sphere chosen.
-SwarmParams defaults() {
-    SwarmParams p;
-    p.popSize = 40;
-    p.dimension = 2;
-    p.inertiaW = 0.9F;
-    p.maxV = 10.0F;
-    p.maxIter = 2000;
-    p.maxP = 100.0F;
-    p.minError = 0.00001;
-    p.gloLoc = 0;
-    p.outFile = "psoutfil.txt";
-    p.funType = 0;
-    return p;
-}
 
 // The same number in the same type; NaN matches NaN.
 bool sameValue(const ParamValue& a, const ParamValue& b) {
@@ -77,7 +62,7 @@ TEST(CheckRanges, AcceptsDefaultsAndEveryBoundary) {
         [](SwarmParams& p) { p.popSize = 1, p.gloLoc = 1; },
     };
     for (std::size_t k = 0; k < std::size(edits); ++k) {
-        SwarmParams p = defaults();
+        SwarmParams p = windowDefaults();
         edits[k](p);
         const auto violation = checkRanges(p);
         EXPECT_FALSE(violation.has_value()) << "case " << k;
@@ -138,7 +123,7 @@ TEST(CheckRanges, NamesTheParameterAndTheValueItHolds) {
         {[dinf](P& p) { p.minError = dinf, p.gloLoc = -1; }, &P::minError, dinf},
     };
     for (std::size_t k = 0; k < std::size(rows); ++k) {
-        SwarmParams p = defaults();
+        SwarmParams p = windowDefaults();
         rows[k].edit(p);
         const auto violation = checkRanges(p);
         ASSERT_TRUE(violation.has_value()) << "case " << k;
@@ -151,7 +136,7 @@ TEST(CheckRanges, NamesTheParameterAndTheValueItHolds) {
 // A float limit that rounds to 1E+30 is what the user typed as 1E+30; the
 // next float up is beyond it.
 TEST(CheckRanges, LimitIsTheFloatNearestTo1E30) {
-    SwarmParams p = defaults();
+    SwarmParams p = windowDefaults();
     p.maxP = static_cast<float>(1e30);
     EXPECT_FALSE(checkRanges(p).has_value());
     p.maxP = std::nextafter(1e30F, std::numeric_limits<float>::infinity());

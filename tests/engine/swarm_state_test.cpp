@@ -15,19 +15,16 @@
 #include "engine/random_source.h"
 #include "tests/engine/scripted_random.h"
 #include "tests/engine/thread_settings.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
 
+// The window's defaults at another size, topology and function.
 SwarmParams params(int popSize, int dimension, int gloLoc = 0, int funType = 0) {
-    SwarmParams p;
+    SwarmParams p = windowDefaults();
     p.popSize = static_cast<std::int16_t>(popSize);
     p.dimension = static_cast<std::int16_t>(dimension);
-    p.inertiaW = 0.9F;
-    p.maxV = 10.0F;
-    p.maxIter = 2000;
-    p.maxP = 100.0F;
-    p.minError = 0.00001;
     p.gloLoc = static_cast<std::int16_t>(gloLoc);
     p.funType = static_cast<std::int16_t>(funType);
     return p;

@@ -183,16 +183,14 @@ bool convert(const Field& field, std::string_view text, SwarmParams& params) {
     }
 }
 
-template <typename Real>
-bool same(Real a, Real b) {
-    return a == b && std::signbit(a) == std::signbit(b);
-}
-
+// Equal, and equal in the sign of each real: == takes -0 for 0, and a
+// typed "-0" keeps its sign.
 bool sameParams(const SwarmParams& a, const SwarmParams& b) {
-    return a.popSize == b.popSize && a.dimension == b.dimension && same(a.inertiaW, b.inertiaW) &&
-           same(a.maxV, b.maxV) && a.maxIter == b.maxIter && same(a.maxP, b.maxP) &&
-           same(a.minError, b.minError) && a.gloLoc == b.gloLoc && a.outFile == b.outFile &&
-           a.funType == b.funType;
+    const auto signs = [](const SwarmParams& p) {
+        return std::array{std::signbit(p.inertiaW), std::signbit(p.maxV), std::signbit(p.maxP),
+                          std::signbit(p.minError)};
+    };
+    return a == b && signs(a) == signs(b);
 }
 
 struct Snapshot {

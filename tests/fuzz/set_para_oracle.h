@@ -17,6 +17,7 @@
 
 #include "control/control_panel.h"
 #include "engine/swarm_state.h"
+#include "tests/support/field_needs.h"
 #include "tests/support/stored_value.h"
 
 namespace corvane::oracle {
@@ -35,10 +36,9 @@ enum class Judged {
 constexpr double kNoBound = std::numeric_limits<double>::infinity();
 constexpr double kPopSize = std::numeric_limits<double>::quiet_NaN();  // as high: Popu. Size
 
+// What each field needs, in words, is the tests' table of fieldNeeds().
 struct Range {
     Control field;
-    std::string_view label;
-    std::string_view requirement;
     Judged judged;
     double low;  // allowed from here (or only above it, when open)
     bool lowOpen;
@@ -49,36 +49,17 @@ struct Range {
 constexpr double kLargestLimit = static_cast<double>(1e30F);
 constexpr double kLargestFinite = std::numeric_limits<double>::max();
 
-constexpr std::string_view kLimited = "a number greater than 0 and no larger than 1E+30";
-constexpr std::string_view kFinite = "a finite number";
-
 // In Set Para.'s reading order; the first that fails is the one refused.
 constexpr Range kRanges[]{
-    {Control::PopSizeText, "Popu. Size", "a whole number from 1 to 32766", Judged::value, 1, false,
-     32766},
-    {Control::DimensionText, "Dimension", "a whole number from 2 to 32766",
-     Judged::allocatedDimension, 2, false, 32766},
-    {Control::InertiaWText, "Inertia Wei.", kFinite, Judged::value, -kNoBound, true,
-     kLargestFinite},
-    {Control::MaxVText, "Max. Vel.", kLimited, Judged::value, 0, true, kLargestLimit},
-    {Control::MaxIterText, "Max. No. Iter", "a whole number from 1 to 32767", Judged::value, 1,
-     false, 32767},
-    {Control::MaxPText, "Max. Pos.", kLimited, Judged::value, 0, true, kLargestLimit},
-    {Control::MinErrorText, "Min Error", kFinite, Judged::value, -kNoBound, true, kLargestFinite},
-    {Control::GloLocText, "Glo/Loc",
-     "0 for the whole swarm, or a neighbourhood size no larger than Popu. Size (an odd size "
-     "counts as the even number below it)",
-     Judged::evenPart, 0, false, kPopSize},
+    {Control::PopSizeText, Judged::value, 1, false, 32766},
+    {Control::DimensionText, Judged::allocatedDimension, 2, false, 32766},
+    {Control::InertiaWText, Judged::value, -kNoBound, true, kLargestFinite},
+    {Control::MaxVText, Judged::value, 0, true, kLargestLimit},
+    {Control::MaxIterText, Judged::value, 1, false, 32767},
+    {Control::MaxPText, Judged::value, 0, true, kLargestLimit},
+    {Control::MinErrorText, Judged::value, -kNoBound, true, kLargestFinite},
+    {Control::GloLocText, Judged::evenPart, 0, false, kPopSize},
 };
-
-inline const Range& rangeOf(Control field) {
-    for (const Range& r : kRanges) {
-        if (r.field == field) {
-            return r;
-        }
-    }
-    std::abort();
-}
 
 inline bool holds(const Range& r, const SwarmParams& p) {
     double v = storedValue(p, r.field);
@@ -144,16 +125,12 @@ inline std::string shownValue(const SwarmParams& p, Control field, char separato
     }
 }
 
-inline std::string needs(const Range& r) {
-    return std::string(r.label) + " needs " + std::string(r.requirement);
-}
-
 inline std::string rangeMessage(const SwarmParams& p, Control field, char separator) {
-    return needs(rangeOf(field)) + "; it is " + shownValue(p, field, separator) + ".";
+    return fieldNeeds().at(field) + "; it is " + shownValue(p, field, separator) + ".";
 }
 
 inline std::string conversionMessage(Control field, std::string_view text) {
-    return needs(rangeOf(field)) + "; \"" + std::string(text) + "\" is not one.";
+    return fieldNeeds().at(field) + "; \"" + std::string(text) + "\" is not one.";
 }
 
 // Bytes of a swarm's arrays: pos, vel and pBest hold P x D singles of 4

@@ -13,7 +13,9 @@
 #include "engine/param_ranges.h"
 #include "engine/swarm_state.h"
 #include "tests/hardening/abandoned_run.h"
+#include "tests/support/field_needs.h"
 #include "tests/support/stored_value.h"
+#include "tests/support/swarm_params.h"
 
 namespace corvane {
 namespace {
@@ -208,86 +210,60 @@ TEST(ExtremeParams, LargestLimitsStayFiniteThroughTheLongestRun) {
     }
 }
 
-// Sentinel values differ from every text below, so a stored field shows.
-void setSentinels(SwarmParams& p) {
-    p.popSize = 7;
-    p.dimension = 3;
-    p.inertiaW = 0.5F;
-    p.maxV = 4.0F;
-    p.maxIter = 9;
-    p.maxP = 50.0F;
-    p.minError = 0.25;
-    p.gloLoc = 2;
-    p.outFile = "sentinel.txt";
-}
-
 TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
     constexpr float kFloatMax = std::numeric_limits<float>::max();
     constexpr double kDoubleMax = std::numeric_limits<double>::max();
     constexpr float kSmallest = std::numeric_limits<float>::denorm_min();
-    const std::string positive = "a number greater than 0 and no larger than 1E+30";
     struct Case {
         Control field;
         std::string text;
         double stored;        // when accepted
-        std::string message;  // empty when accepted
+        std::string refusal;  // what the message says after what the field needs; empty when
+                              // accepted
         FunctionCode function = FunctionCode::sphere;
     };
     const std::vector<Case> cases{
         {Control::PopSizeText, "1", 1, ""},
-        {Control::PopSizeText, "0", 0, "Popu. Size needs a whole number from 1 to 32766; it is 0."},
+        {Control::PopSizeText, "0", 0, "it is 0."},
         {Control::PopSizeText, "32766", 32766, ""},
-        {Control::PopSizeText, "32767", 0,
-         "Popu. Size needs a whole number from 1 to 32766; it is 32767."},
+        {Control::PopSizeText, "32767", 0, "it is 32767."},
         {Control::DimensionText, "2", 2, ""},
-        {Control::DimensionText, "1", 0,
-         "Dimension needs a whole number from 2 to 32766; it is 1."},
+        {Control::DimensionText, "1", 0, "it is 1."},
         {Control::DimensionText, "32766", 32766, ""},
-        {Control::DimensionText, "32767", 0,
-         "Dimension needs a whole number from 2 to 32766; it is 32767."},
+        {Control::DimensionText, "32767", 0, "it is 32767."},
         // Shaffer F6 runs in two dimensions whatever was typed.
         {Control::DimensionText, "-32768", -32768, "", FunctionCode::schafferF6},
         {Control::InertiaWText, "3.4028235E+38", kFloatMax, ""},
         {Control::InertiaWText, "-3.4028235E+38", -kFloatMax, ""},
-        {Control::InertiaWText, "3.5E+38", 0,
-         "Inertia Wei. needs a finite number; \"3.5E+38\" is not one."},
+        {Control::InertiaWText, "3.5E+38", 0, "\"3.5E+38\" is not one."},
         {Control::MaxVText, "1E+30", 1e30F, ""},
         // The rig writes numbers with a comma, as in a comma locale.
-        {Control::MaxVText, "1.0000001E+30", 0,
-         "Max. Vel. needs " + positive + "; it is 1,0000001E+30."},
+        {Control::MaxVText, "1.0000001E+30", 0, "it is 1,0000001E+30."},
         {Control::MaxVText, "1E-45", kSmallest, ""},
-        {Control::MaxVText, "0", 0, "Max. Vel. needs " + positive + "; it is 0."},
+        {Control::MaxVText, "0", 0, "it is 0."},
         // Below half the smallest float it rounds to zero.
-        {Control::MaxVText, "7E-46", 0, "Max. Vel. needs " + positive + "; it is 0."},
+        {Control::MaxVText, "7E-46", 0, "it is 0."},
         {Control::MaxIterText, "1", 1, ""},
-        {Control::MaxIterText, "0", 0,
-         "Max. No. Iter needs a whole number from 1 to 32767; it is 0."},
+        {Control::MaxIterText, "0", 0, "it is 0."},
         {Control::MaxIterText, "32767", 32767, ""},
-        {Control::MaxIterText, "32768", 0,
-         "Max. No. Iter needs a whole number from 1 to 32767; \"32768\" is not one."},
+        {Control::MaxIterText, "32768", 0, "\"32768\" is not one."},
         {Control::MaxPText, "1E+30", 1e30F, ""},
-        {Control::MaxPText, "1.0000001E+30", 0,
-         "Max. Pos. needs " + positive + "; it is 1,0000001E+30."},
+        {Control::MaxPText, "1.0000001E+30", 0, "it is 1,0000001E+30."},
         {Control::MaxPText, "1E-45", kSmallest, ""},
-        {Control::MaxPText, "0", 0, "Max. Pos. needs " + positive + "; it is 0."},
+        {Control::MaxPText, "0", 0, "it is 0."},
         {Control::MinErrorText, "1.7976931348623157E+308", kDoubleMax, ""},
         {Control::MinErrorText, "-1.7976931348623157E+308", -kDoubleMax, ""},
-        {Control::MinErrorText, "1.8E+308", 0,
-         "Min Error needs a finite number; \"1.8E+308\" is not one."},
+        {Control::MinErrorText, "1.8E+308", 0, "\"1.8E+308\" is not one."},
         {Control::GloLocText, "0", 0, ""},
-        {Control::GloLocText, "-1", 0,
-         "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. Size "
-         "(an odd size counts as the even number below it); it is -1."},
+        {Control::GloLocText, "-1", 0, "it is -1."},
         // With the default population of 40: 41 counts as 40.
         {Control::GloLocText, "41", 41, ""},
-        {Control::GloLocText, "42", 0,
-         "Glo/Loc needs 0 for the whole swarm, or a neighbourhood size no larger than Popu. Size "
-         "(an odd size counts as the even number below it); it is 42."},
+        {Control::GloLocText, "42", 0, "it is 42."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(fakes::controlName(c.field)) + " \"" + c.text + "\"");
         Rig rig;
-        setSentinels(rig.params);
+        setSentinelParams(rig.params);
         rig.choose(c.function);
         rig.panel.fields[c.field] = c.text;
         const SwarmParams before = rig.params;
@@ -295,7 +271,7 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
 
         rig.press(Control::cmdStart);
 
-        if (c.message.empty()) {
+        if (c.refusal.empty()) {
             EXPECT_TRUE(rig.panel.messages.empty()) << rig.panel.messages.front();
             EXPECT_EQ(storedValue(rig.params, c.field), c.stored);
             EXPECT_TRUE(rig.panel.enabled.at(Control::cmdSwarm));
@@ -303,16 +279,9 @@ TEST(ExtremeParams, EveryFieldAtItsBoundsAndOnePast) {
             continue;
         }
         ASSERT_EQ(rig.panel.messages.size(), 1U);
-        EXPECT_EQ(rig.panel.messages.front(), c.message);
+        EXPECT_EQ(rig.panel.messages.front(), fieldNeeds().at(c.field) + "; " + c.refusal);
         EXPECT_EQ(rig.panel.focus, c.field);
-        for (const Control field :
-             {Control::PopSizeText, Control::DimensionText, Control::InertiaWText,
-              Control::MaxVText, Control::MaxIterText, Control::MaxPText, Control::MinErrorText,
-              Control::GloLocText}) {
-            EXPECT_EQ(storedValue(rig.params, field), storedValue(before, field))
-                << fakes::controlName(field) << " was stored";
-        }
-        EXPECT_EQ(rig.params.outFile, before.outFile);
+        EXPECT_EQ(rig.params, before) << "nothing is stored";
         EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{0, 0, 0, 0}));
         EXPECT_EQ(rig.panel.enabled, enabledBefore);
     }

@@ -1,4 +1,3 @@
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,43 +7,17 @@
 #include <QFile>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "tests/support/file_size_limit.h"
 #include "tests/support/window_test.h"
 #include "tests/support/without_dac_override.h"
 
 namespace corvane {
 namespace {
-
-// A file-size limit a little above the file's size: the report starts to
-// go in and then hits the limit, as on a disk that fills up mid-write.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit tight = saved_;
-        tight.rlim_cur = bytes;
-        active_ = bytes < saved_.rlim_cur && ::setrlimit(RLIMIT_FSIZE, &tight) == 0;
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-    bool active() const { return active_; }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-    bool active_ = false;
-};
 
 QString reasonFor(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
 
@@ -89,20 +62,29 @@ TEST_F(ResultsFileWindowTest, NamesThatCannotBeWrittenGiveTheirMessage) {
     const std::vector<Case> cases{
         {"a directory", scratchPath(QStringLiteral("a folder")), EISDIR},
         {"a missing folder", scratchPath(QStringLiteral("no such folder/results.txt")), ENOENT},
+        // The message names it letter for letter, whatever the bytes of each.
+        {"a missing folder named with accents",
+         scratchPath(QStringLiteral("dossier d'été/résultats.txt")), ENOENT},
         // NAME_MAX is 255.
         {"a name of 300 characters", scratchPath(QString(300, QLatin1Char('r'))), ENAMETOOLONG},
         {"a full device", QStringLiteral("/dev/full"), ENOSPC},
     };
+    bool noFullDevice = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.error == ENOSPC && !QFile::exists(c.outFile)) {
+            noFullDevice = true;
             continue;
         }
         expectOneWarning(runTo(c.outFile), c.outFile, c.error);
     }
     EXPECT_TRUE(QDir(scratchPath(QStringLiteral("a folder"))).isEmpty());
     EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("no such folder"))));
+    EXPECT_FALSE(QFile::exists(scratchPath(QStringLiteral("dossier d'été"))));
     EXPECT_EQ(QDir(scratch_.path()).entryList(QDir::Files).size(), 0);
+    if (noFullDevice) {
+        GTEST_SKIP() << "no /dev/full here: the full device went unchecked";
+    }
 }
 
 TEST_F(ResultsFileWindowTest, EarlierReportsSurviveAFileThatRefusesTheNext) {

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,8 +16,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -29,29 +28,15 @@
 #include "output/take_back.h"
 #include "output/write_signals.h"
 #include "tests/support/child_process.h"
+#include "tests/support/file_size_limit.h"
+#include "tests/support/fixed_formats.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/without_dac_override.h"
 
 namespace corvane {
 namespace {
 
 namespace fs = std::filesystem;
-
-class FixedFormats : public SystemFormats {
-public:
-    FixedFormats(std::string dateTime, char separator)
-        : dateTime_(std::move(dateTime)), separator_(separator) {}
-    std::string dateTimeNow() const override {
-        ++clockReads;
-        return dateTime_;
-    }
-    char decimalSeparator() const override { return separator_; }
-
-    mutable int clockReads = 0;
-
-private:
-    std::string dateTime_;
-    char separator_;
-};
 
 // Particle 2 of 4 is the best; its current position is far from its
 // personal best, so a report that prints the wrong one shows it.
@@ -80,11 +65,6 @@ const char* const kThreeDimensionalReport =
     "Dim. 1        Pos. -2.5\r\n"
     "Dim. 2        Pos. 0.125\r\n"
     "Dim. 3        Pos. 3\r\n";
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void writeAll(const fs::path& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
@@ -124,22 +104,13 @@ TEST(ResultsFile, FormatsShafferInFourLinesWithTheSystemSeparator) {
 
 class ResultsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        dir_ = fs::temp_directory_path() /
-               ("corvane_output_" + std::to_string(::getpid()) + "_" + test->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    const fs::path& dir() const { return dir_; }
+    const fs::path& dir() const { return scratch_.path(); }
 
     ThreeDimensionalRun run;
     FixedFormats formats{"24.12.2023 13:45:07", '.'};
 
 private:
-    fs::path dir_;
+    ScratchDir scratch_{"corvane-output-"};
 };
 
 TEST_F(ResultsFileTest, AppendsAfterEarlierReportsOlderFirst) {
@@ -152,8 +123,8 @@ TEST_F(ResultsFileTest, AppendsAfterEarlierReportsOlderFirst) {
     const FixedFormats later("24.12.2023 13:46:00", '.');
     EXPECT_EQ(appendReport(run.params, run.swarm, 80, later), std::nullopt);
 
-    EXPECT_EQ(readAll(file), "earlier run\r\n" + std::string(kThreeDimensionalReport) +
-                                 formatReport(run.params, run.swarm, 80, later));
+    EXPECT_EQ(readFile(file), "earlier run\r\n" + std::string(kThreeDimensionalReport) +
+                                  formatReport(run.params, run.swarm, 80, later));
 }
 
 TEST_F(ResultsFileTest, CreatesARelativeNameInTheWorkingDirectory) {
@@ -164,7 +135,7 @@ TEST_F(ResultsFileTest, CreatesARelativeNameInTheWorkingDirectory) {
     fs::current_path(before);
 
     EXPECT_EQ(message, std::nullopt);
-    EXPECT_EQ(readAll(dir() / "psoutfil.txt"), kThreeDimensionalReport);
+    EXPECT_EQ(readFile(dir() / "psoutfil.txt"), kThreeDimensionalReport);
 }
 
 TEST_F(ResultsFileTest, NamesTheFileAndReasonWhenItCannotBeOpened) {
@@ -190,7 +161,7 @@ TEST_F(ResultsFileTest, NamesTheFileAndReasonWhenItCannotBeOpened) {
             << c.what;
         EXPECT_EQ(counted.clockReads, 0) << c.what << ": the clock is read only once open";
     }
-    EXPECT_EQ(readAll(kept), "earlier run\r\n");
+    EXPECT_EQ(readFile(kept), "earlier run\r\n");
     EXPECT_FALSE(fs::exists(dir() / "missing"));
 }
 
@@ -204,7 +175,7 @@ TEST_F(ResultsFileTest, NamesTheFileWhenWritingIsNotAllowed) {
     }
     run.params.outFile = file.string();
     EXPECT_EQ(appendReport(run.params, run.swarm, 57, formats), failure(file.string(), EACCES));
-    EXPECT_EQ(readAll(file), "earlier run\r\n");
+    EXPECT_EQ(readFile(file), "earlier run\r\n");
 }
 
 TEST_F(ResultsFileTest, NamesTheFileWhenTheDeviceIsFull) {
@@ -223,22 +194,17 @@ TEST_F(ResultsFileTest, TakesBackAPartialReport) {
     writeAll(file, earlier);
     run.params.outFile = file.string();
 
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const rlim_t cap = earlier.size() + 10;
-    if (saved.rlim_max != RLIM_INFINITY && saved.rlim_max < cap) {
-        GTEST_SKIP() << "file-size limit already below the test's";
+    std::optional<std::string> message;
+    {
+        const FileSizeLimit limit(earlier.size() + 10);
+        if (!limit.active()) {
+            GTEST_SKIP() << "file-size limit already below the test's";
+        }
+        message = appendReport(run.params, run.swarm, 57, formats);
     }
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tight = saved;
-    tight.rlim_cur = cap;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &tight), 0);
-    const auto message = appendReport(run.params, run.swarm, 57, formats);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
 
     EXPECT_EQ(message, failure(file.string(), EFBIG));
-    EXPECT_EQ(readAll(file), earlier);
+    EXPECT_EQ(readFile(file), earlier);
 }
 
 void append(const fs::path& path, const std::string& text) {
@@ -277,7 +243,7 @@ TEST_F(ResultsFileTest, TakesBackOnlyWhatTheFailedWriteAdded) {
         ASSERT_GE(fd, 0);
         EXPECT_EQ(takeBack(fd, static_cast<off_t>(earlier.size()), c.added.size()), c.outcome);
         ::close(fd);
-        EXPECT_EQ(readAll(file), c.left);
+        EXPECT_EQ(readFile(file), c.left);
     }
 }
 
@@ -296,17 +262,6 @@ struct LargeRun {
     SwarmParams params;
     Swarm swarm;
 };
-
-// Sets the file-size limit of the calling process; for a forked child.
-bool limitFileSize(rlim_t bytes) {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_FSIZE, &limit) != 0 ||
-        (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < bytes)) {
-        return false;
-    }
-    limit.rlim_cur = bytes;
-    return ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
-}
 
 std::string messageText(const std::optional<std::string>& message) {
     return message.value_or("no message");
@@ -381,7 +336,8 @@ TEST_F(ResultsFileTest, AWriteCutShortByAPipeOrASizeLimitGivesItsMessage) {
         {"a file-size limit just past the earlier reports",
          [&] {
              run.params.outFile = file.string();
-             if (!limitFileSize(earlier.size() + 10)) {
+             const FileSizeLimit limit(earlier.size() + 10);
+             if (!limit.active()) {
                  return std::string("no file-size limit");
              }
              return messageText(appendReport(run.params, run.swarm, 57, formats));
@@ -399,7 +355,7 @@ TEST_F(ResultsFileTest, AWriteCutShortByAPipeOrASizeLimitGivesItsMessage) {
         EXPECT_EQ(outcome.signal, 0) << strsignal(outcome.signal);
         EXPECT_EQ(outcome.output, c.message);
     }
-    EXPECT_EQ(readAll(file), earlier);
+    EXPECT_EQ(readFile(file), earlier);
 }
 
 // The open must not wait for a reader, but the writes must: a reader that
@@ -471,7 +427,8 @@ TEST_F(ResultsFileTest, SaysSoWhenAPartialReportCannotBeTakenBack) {
     const ChildOutcome outcome = runInChild(
         [&] {
             ignoreWriteSignals();
-            if (!limitFileSize(earlier.size() + kTorn)) {
+            const FileSizeLimit limit(earlier.size() + kTorn);
+            if (!limit.active()) {
                 return std::string("no file-size limit");
             }
             return messageText(appendReport(run.params, run.swarm, 57, formats));
@@ -480,7 +437,7 @@ TEST_F(ResultsFileTest, SaysSoWhenAPartialReportCannotBeTakenBack) {
     EXPECT_EQ(outcome.signal, 0) << strsignal(outcome.signal);
     EXPECT_EQ(outcome.output, "The report could not be written to \"" + file.string() +
                                   "\": File too large; the file now ends in a partial report.");
-    EXPECT_EQ(readAll(file), earlier + std::string(kThreeDimensionalReport).substr(0, kTorn));
+    EXPECT_EQ(readFile(file), earlier + std::string(kThreeDimensionalReport).substr(0, kTorn));
 }
 
 }  // namespace

@@ -15,8 +15,8 @@
 #include "engine/generation.h"
 #include "engine/parallelism.h"
 #include "engine/swarm_state.h"
-#include "tests/support/comma_locale.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/test_locale.h"
 
 namespace corvane {
 namespace {
@@ -97,10 +97,8 @@ TEST(RunHistory, CsvWritesAPointUnderACommaLocale) {
     RunHistory history;
     const double score = 2.5;
     history.record(1, 0.5, 1, {&score, 1});
-    const CommaLocale comma;
-    if (!comma.active()) {
-        GTEST_SKIP() << CommaLocale::kMissing;
-    }
+    const TestLocale comma(kCommaLocale);
+    ASSERT_TRUE(comma.active()) << comma.missing();
     EXPECT_EQ(historyCsv(history),
               "generation,best_fitness,best_particle,mean_fitness\n1,0.5,1,2.5\n");
 }

@@ -6,7 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "tests/support/comma_locale.h"
+#include "tests/support/test_locale.h"
 
 namespace corvane {
 namespace {
@@ -34,12 +34,21 @@ TEST_F(LocaleFormatsTest, WritesShortDateBlankTime) {
 TEST_F(LocaleFormatsTest, TakesTheLocalesSeparator) {
     const LocaleFormats formats;
     EXPECT_EQ(formats.decimalSeparator(), '.');
-    const CommaLocale comma;
-    ASSERT_TRUE(comma.active()) << CommaLocale::kMissing;
+    const TestLocale comma(kCommaLocale);
+    ASSERT_TRUE(comma.active()) << comma.missing();
     EXPECT_EQ(formats.decimalSeparator(), ',');
     // And its date: day, month, four-digit year.
     const std::string text = formats.dateTimeNow();
     EXPECT_TRUE(std::regex_match(text, std::regex(R"(\d\d\.\d\d\.\d{4} \d\d:\d\d:\d\d)"))) << text;
+}
+
+// One byte of a two-byte separator would be half a character in every
+// label, message and report; the point stands in for it.
+TEST_F(LocaleFormatsTest, LeavesThePointForASeparatorOfTwoBytes) {
+    const TestLocale twoBytes(kTwoByteSeparatorLocale);
+    ASSERT_TRUE(twoBytes.active()) << twoBytes.missing();
+    ASSERT_STREQ(std::localeconv()->decimal_point, "\u066B");
+    EXPECT_EQ(LocaleFormats().decimalSeparator(), '.');
 }
 
 }  // namespace

@@ -16,22 +16,12 @@
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
 #include "output/swarm_plot.h"
-#include "output/system_formats.h"
+#include "tests/support/fixed_formats.h"
 #include "tests/support/fixed_seed_random.h"
 #include "tests/support/recording_panel.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane {
-
-// The date and the separator pinned. A comma by default, so that a label
-// or report that ignores the system's settings shows.
-class FixedFormats final : public SystemFormats {
-public:
-    std::string dateTimeNow() const override { return "24.12.2026 09:05:07"; }
-    char decimalSeparator() const override { return separator; }
-
-    char separator = ',';
-};
 
 // The plot's size; notes the clears and presents and counts the dots,
 // with those that arrive off it or not finite, which the plot mapping must

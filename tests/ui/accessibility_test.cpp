@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
 
+#include <cstddef>
+#include <initializer_list>
 #include <map>
+#include <vector>
 
 #include "tests/support/window_test.h"
 #include "ui/display_label.h"
@@ -38,10 +43,6 @@ protected:
 
     static QString name(QAccessibleInterface* iface) { return iface->text(QAccessible::Name); }
 };
-
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
 
 TEST_F(Accessibility, EveryControlIsInTheTreeWithItsNameRoleAndDescription) {
     struct Row {
@@ -87,7 +88,8 @@ TEST_F(Accessibility, EveryControlIsInTheTreeWithItsNameRoleAndDescription) {
         SCOPED_TRACE(std::string(rowOf(item).name));
         EXPECT_FALSE(name(iface).trimmed().isEmpty());
         if (item != Item::picSwarm1) {
-            EXPECT_EQ(iface->text(QAccessible::Description), qs(rowOf(item).tooltip));
+            EXPECT_EQ(iface->text(QAccessible::Description),
+                      QString::fromUtf8(rowOf(item).tooltip));
         }
     }
 }
@@ -136,8 +138,91 @@ TEST_F(Accessibility, TheFunctionDisplayIsHeardWithTheChoice) {
     chooseFunction(3);
     const std::string_view caption = kBenchmarkFunctions[3].caption;
     EXPECT_EQ(name(QAccessible::queryAccessibleInterface(widget(Item::Label_fun))),
-              QStringLiteral("Function Type: ") +
-                  QString::fromUtf8(caption.data(), static_cast<qsizetype>(caption.size())));
+              QStringLiteral("Function Type: ") + QString::fromUtf8(caption));
+}
+
+// The names a screen reader hears from some widgets while this lives, each
+// with the time it was first heard. Read every millisecond: Qt hands the
+// name change events themselves only to an active accessibility bridge.
+class HeardNames {
+public:
+    struct Heard {
+        qint64 ms;
+        QString name;
+    };
+
+    explicit HeardNames(std::initializer_list<QWidget*> widgets) {
+        for (QWidget* widget : widgets) {
+            heard_[widget];
+        }
+        poll_.setTimerType(Qt::PreciseTimer);
+        poll_.setInterval(1);
+        QObject::connect(&poll_, &QTimer::timeout, &poll_, [this] { listen(); });
+        clock_.start();
+        listen();
+        poll_.start();
+    }
+
+    const std::vector<Heard>& of(QWidget* widget) const { return heard_.at(widget); }
+
+private:
+    void listen() {
+        for (auto& [widget, names] : heard_) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(widget);
+            const QString name = iface != nullptr ? iface->text(QAccessible::Name) : QString();
+            if (names.empty() || names.back().name != name) {
+                names.push_back({clock_.elapsed(), name});
+            }
+        }
+    }
+
+    QElapsedTimer clock_;
+    QTimer poll_;
+    std::map<QWidget*, std::vector<Heard>> heard_;
+};
+
+// Twenty generations a second change the displays twenty times a second; a
+// screen reader hears each display at most once a second, the first value
+// at once and the run's last value in the end.
+TEST_F(Accessibility, DuringARunEachDisplayIsHeardAtMostOnceASecond) {
+    // A second, less the 5 % by which Qt's coarse timers may fire early.
+    constexpr qint64 kShortestGapMs = 900;
+    const HeardNames heard(
+        {widget(Item::Label_gen), widget(Item::Label_binx), widget(Item::Label_bfit)});
+    chooseFunction(0);
+    focusAndType(Item::MinErrorText, QStringLiteral("0"));
+    focusAndType(Item::MaxIterText, QStringLiteral("50"));
+    field(Item::OutFileText)->setText(resultsPath());
+    click(Item::cmdStart);
+    click(Item::cmdSwarm);
+    ASSERT_TRUE(waitUntilIdle());
+
+    for (const Item item : {Item::Label_gen, Item::Label_binx, Item::Label_bfit}) {
+        QWidget* display = widget(item);
+        SCOPED_TRACE(display->objectName().toStdString());
+        const QString last = labelText(item);
+        ASSERT_FALSE(last.isEmpty());
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                const auto& names = heard.of(display);
+                return !names.empty() && names.back().name.endsWith(QLatin1Char(' ') + last);
+            },
+            3000))
+            << "the last value, " << last.toStdString() << ", is heard";
+        const std::vector<HeardNames::Heard> names = heard.of(display);
+        // Before the run, the meaning alone; then the run's first values at
+        // once. The generation also changes after that second.
+        ASSERT_GE(names.size(), 2U);
+        if (item == Item::Label_gen) {
+            EXPECT_TRUE(names[1].name.endsWith(QStringLiteral(": 1")))
+                << names[1].name.toStdString();
+            EXPECT_GE(names.size(), 3U);
+        }
+        for (std::size_t i = 2; i < names.size(); ++i) {
+            EXPECT_GE(names[i].ms - names[i - 1].ms, kShortestGapMs)
+                << names[i - 1].name.toStdString() << " then " << names[i].name.toStdString();
+        }
+    }
 }
 
 // A display held back from announcing shows every value but is heard with

@@ -6,8 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringDecoder>
 
-#include "tests/support/comma_locale.h"
+#include "tests/support/field_needs.h"
+#include "tests/support/test_locale.h"
 #include "tests/support/window_test.h"
 
 namespace corvane {
@@ -66,8 +68,8 @@ TEST_F(FrmSwarmTest, AWholeRunWritesOneReportAndLeavesTheWindowIdle) {
 
 // What the system's number settings say, the label and the report write.
 TEST_F(FrmSwarmTest, NumbersTakeTheSystemsDecimalSeparator) {
-    const CommaLocale comma;
-    ASSERT_TRUE(comma.active()) << CommaLocale::kMissing;
+    const TestLocale comma(kCommaLocale);
+    ASSERT_TRUE(comma.active()) << comma.missing();
     enterRun(QStringLiteral("2"));
     ASSERT_TRUE(runToTheEnd());
 
@@ -79,6 +81,34 @@ TEST_F(FrmSwarmTest, NumbersTakeTheSystemsDecimalSeparator) {
     const QByteArray firstPosition = report.mid(report.indexOf("Pos. ") + 5).split('\r').front();
     EXPECT_TRUE(firstPosition.contains(',') && !firstPosition.contains('.'))
         << firstPosition.toStdString();
+}
+
+// A separator of two bytes does not fit where the program writes one: the
+// label, a message and the report keep the point, and never hold half a
+// character.
+TEST_F(FrmSwarmTest, ASeparatorOfTwoBytesLeavesThePoint) {
+    const TestLocale twoBytes(kTwoByteSeparatorLocale);
+    ASSERT_TRUE(twoBytes.active()) << twoBytes.missing();
+    enterRun(QStringLiteral("2"));
+    ASSERT_TRUE(runToTheEnd());
+
+    const QString best = labelText(Item::Label_bfit);
+    EXPECT_TRUE(best.contains(QLatin1Char('.')) && !best.contains(QChar::ReplacementCharacter))
+        << best.toStdString();
+    const QByteArray report = results();
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString reportText = utf8(report);
+    EXPECT_FALSE(utf8.hasError()) << report.toStdString();
+    EXPECT_TRUE(reportText.contains(QStringLiteral(" Best val: ") + best + QLatin1Char(' ')))
+        << report.toStdString();
+
+    // Typed digit by digit; the nearest single lies just above the limit.
+    focusAndType(Item::MaxPText, QStringLiteral("1000000100000000000000000000000"));
+    const testing::ModalCloser closer;
+    click(Item::cmdStart);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.seen().empty(); }, 5000));
+    EXPECT_EQ(closer.seen().front().text.toStdString(),
+              fieldNeeds().at(Control::MaxPText) + "; it is 1.0000001E+30.");
 }
 
 TEST_F(FrmSwarmTest, PauseContinueAndStopThroughTheButtons) {

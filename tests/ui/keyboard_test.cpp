@@ -10,10 +10,6 @@
 namespace corvane {
 namespace {
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // Everything through keys sent to whichever widget has the focus.
 class Keyboard : public testing::WindowTest {
 protected:
@@ -114,7 +110,7 @@ TEST_F(Keyboard, TheFocusFollowsTheRunFromButtonToButton) {
         SCOPED_TRACE(::testing::Message() << "after key 0x" << std::hex << step.key << " "
                                           << visited.join(' ').toStdString());
         press(step.key);
-        ASSERT_EQ(focusName(), qs(rowOf(step.focusAfter).name));
+        ASSERT_EQ(focusName(), QString::fromUtf8(rowOf(step.focusAfter).name));
     }
     // The third generation ends the run and disables Pause.
     ASSERT_TRUE(waitUntilIdle());

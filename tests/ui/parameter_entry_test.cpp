@@ -11,7 +11,7 @@
 #include <clocale>
 #include <string>
 
-#include "tests/support/comma_locale.h"
+#include "tests/support/test_locale.h"
 #include "tests/support/window_test.h"
 
 namespace corvane {
@@ -115,8 +115,8 @@ TEST_F(ParameterEntryTest, TheLocalesDecimalKeyTypesAPointInDecimalFields) {
         }
     };
     {
-        const CommaLocale comma;
-        ASSERT_TRUE(comma.active()) << CommaLocale::kMissing;
+        const TestLocale comma(kCommaLocale);
+        ASSERT_TRUE(comma.active()) << comma.missing();
         // Set Para. stores what the user meant.
         get<QListWidget>(Item::List_fun)->setCurrentRow(0);
         focusAndType(Item::InertiaWText, QStringLiteral("0,5"));

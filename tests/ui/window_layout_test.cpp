@@ -20,10 +20,6 @@ namespace {
 
 class Layout : public testing::WindowTest {};
 
-QString qs(std::string_view text) {
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString shownText(QWidget* widget) {
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         return label->text();
@@ -173,7 +169,7 @@ TEST_F(Layout, ListOffersTheFiveFunctionsWithNoneChosen) {
     ASSERT_EQ(list->count(), static_cast<int>(kBenchmarkFunctions.size()));
     for (int row = 0; row < list->count(); ++row) {
         const BenchmarkFunction& function = kBenchmarkFunctions.at(static_cast<std::size_t>(row));
-        EXPECT_EQ(list->item(row)->text(), qs(function.listEntry));
+        EXPECT_EQ(list->item(row)->text(), QString::fromUtf8(function.listEntry));
         EXPECT_EQ(list->item(row)->data(Qt::UserRole).toInt(), static_cast<int>(function.code));
     }
     EXPECT_TRUE(list->selectedItems().isEmpty());
