@@ -141,10 +141,11 @@ TEST_F(LookCloser, TheHistoryEndsWhereTheWindowAndTheReportDo) {
 TEST_F(LookCloser, APictureThatCannotBeWrittenSaysSoAndChangesNothing) {
     const QString target = scratchPath(QStringLiteral("no-such-folder/plot.png"));
     QString proposed;
-    window().setAskSaveName([&](QWidget&, const QString&, const QString& offered, const QString&) {
-        proposed = offered;
-        return target;
-    });
+    window().setAskSaveName(
+        [&](QWidget&, const QString&, const QString& offered, const QString&) -> QString {
+            proposed = offered;
+            return target;
+        });
     ModalCloser closer;
     const QString before = labelText(Item::Label_gen);
     QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
