@@ -139,7 +139,7 @@ TEST_F(LookCloser, TheHistoryEndsWhereTheWindowAndTheReportDo) {
 // A picture that cannot be written is named with the reason in a box, and
 // nothing else changes.
 TEST_F(LookCloser, APictureThatCannotBeWrittenSaysSoAndChangesNothing) {
-    const QString target = scratchPath(QStringLiteral("no-such-folder/plot.png"));
+    QString target = scratchPath(QStringLiteral("no-such-folder/plot.png"));
     QString proposed;
     window().setAskSaveName(
         [&](QWidget&, const QString&, const QString& offered, const QString&) -> QString {
