@@ -18,10 +18,7 @@ namespace corvane::bench {
 // A plot that draws nothing, so a benchmark times the engine alone.
 class NullPlotter final : public DotPlotter {
 public:
-    void erase(float, float) override {}
-    void particle(float, float) override {}
-    void neighbourhoodBest(float, float) override {}
-    void globalBest(float, float) override {}
+    void draw(std::span<const PlotDot> /*dots*/) override {}
 };
 
 inline constexpr std::uint64_t kSeed = 20240611;

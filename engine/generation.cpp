@@ -172,12 +172,11 @@ CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, Ra
 // a batch at a time.
 void plotRange(const SwarmParams& params, const Swarm& swarm, DotPlotter& plot, ParticleRange range,
                const MovedParticle* moved) {
-    constexpr std::size_t kBatchDots = std::size_t{3} * 256;
     std::array<PlotDot, kBatchDots> batch;
     std::size_t count = 0;
     const auto add = [&](Dot dot, DotKind kind) { batch[count++] = {dot.x, dot.y, kind}; };
     for (int i = range.first; i <= range.last; ++i) {
-        if (count + 3 > kBatchDots) {
+        if (count + kDotsPerParticle > kBatchDots) {
             plot.draw({batch.data(), count});
             count = 0;
         }
@@ -202,11 +201,11 @@ std::uint64_t drawsBefore(int i, int dimension, int perCoordinate) {
            static_cast<std::uint64_t>(perCoordinate);
 }
 
-// Moves the swarm a few particles at a time on this thread, drawing as it
+// Moves the swarm a batch of particles at a time on this thread, drawing as it
 // goes.
 void moveSerially(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
                   float w) {
-    constexpr int kParticlesAtOnce = 256;
+    constexpr auto kParticlesAtOnce = static_cast<int>(kBatchParticles);
     MovedParticle moved[kParticlesAtOnce];
     const int popSize = swarm.popSize();
     for (int first = 1; first <= popSize; first += kParticlesAtOnce) {
@@ -350,7 +349,8 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
     }
 
     const Dot best = dotOf(swarm, swarm.gBest);
-    plot.globalBest(best.x, best.y);
+    const PlotDot globalBest{best.x, best.y, DotKind::globalBest};
+    plot.draw({&globalBest, 1});
 
     const double bestValue = swarm.pBestVal(swarm.gBest);
     return {nIter >= params.maxIter || bestValue < params.minError, swarm.gBest, bestValue};

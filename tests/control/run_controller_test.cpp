@@ -39,10 +39,7 @@ using fakes::RecordingPanel;
 
 class NullDots final : public DotPlotter {
 public:
-    void erase(float, float) override {}
-    void particle(float, float) override {}
-    void neighbourhoodBest(float, float) override {}
-    void globalBest(float, float) override {}
+    void draw(std::span<const PlotDot> /*dots*/) override {}
 };
 
 using Rig = ControllerRig;

@@ -22,7 +22,6 @@ namespace corvane {
 namespace {
 
 using testing::Dot;
-using testing::DotKind;
 using testing::RecordingPlotter;
 using testing::ScriptedRandom;
 
