@@ -10,6 +10,7 @@
 
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
+#include "engine/draw_block.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
@@ -65,10 +66,7 @@ Dot dotOf(const Swarm& swarm, int i) {
 
 // Coordinates are updated a block at a time, with the block's r2 and r3
 // split out of the draws and widened to double on the stack first, so the
-// update reads every array with unit stride and vectorises, and no block
-// allocates.
-constexpr std::size_t kBlockCoordinates = 256;
-
+// update reads every array with unit stride and vectorises.
 struct BlockDraws {
     double r2[kBlockCoordinates];
     double r3[kBlockCoordinates];

@@ -14,6 +14,7 @@
 
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
+#include "engine/draw_block.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "tests/engine/recording_plotter.h"
@@ -179,12 +180,12 @@ TEST_P(Oneg, LocalTopologyHandComputed) {
     EXPECT_EQ(summary.bestValue, 0.1);
 }
 
-// Three draws per coordinate, in coordinate order, however long the row:
-// coordinate d of a particle at rest at the origin, with its best at 1 in
-// every coordinate, takes r2 = d/1024 and r3 = d/4096 and moves by
-// 2 r2 + 2 r3 = 5d/2048, exactly.
+// Three draws per coordinate, in coordinate order, however long the row
+// (here two blocks and part of a third): coordinate d of a particle at rest
+// at the origin, with its best at 1 in every coordinate, takes r2 = d/1024
+// and r3 = d/4096 and moves by 2 r2 + 2 r3 = 5d/2048, exactly.
 TEST_P(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
-    constexpr int kCoordinates = 600;
+    constexpr int kCoordinates = 2 * static_cast<int>(kBlockCoordinates) + 88;
     SwarmParams p = params(1, 0);
     p.dimension = kCoordinates;
     Swarm swarm;
