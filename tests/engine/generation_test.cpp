@@ -296,6 +296,45 @@ TEST(NeighbourhoodBest, StrictlyLowestOnTheRingWins) {
     EXPECT_EQ(neighbourhoodBestOf(params(40, 0), swarm, 1), 17);
 }
 
+// The velocity of every coordinate pulls towards that coordinate of the
+// particle's own neighbourhood best, whether the row is short, long, or
+// longer than a block and so split across blocks shared with its
+// neighbours. From rest at the origin with r2 = 0 and r3 = 1/2 a
+// particle moves exactly onto its neighbourhood best's personal best.
+TEST_P(Oneg, PullsEachCoordinateTowardsItsOwnNeighbourhoodBest) {
+    for (const int dimension : {3, 20, static_cast<int>(kBlockCoordinates) + 44}) {
+        const int popSize = 2 * static_cast<int>(kBlockCoordinates) / dimension + 3;
+        SwarmParams p = params(popSize, 2);
+        p.dimension = static_cast<std::int16_t>(dimension);
+        Swarm swarm;
+        swarm.allocate(popSize, dimension);
+        swarm.nbrSize = 2;
+        for (int i = 1; i <= popSize; ++i) {
+            // Out of reach of any score; a ring's lowest lies before, at or
+            // after its particle.
+            swarm.pBestVal(i) = -1.0 - (7 * i) % 5;
+            for (int d = 1; d <= dimension; ++d) {
+                swarm.pBest(i, d) = static_cast<float>((i * 37 + d) % 512) / 64.0F;
+            }
+        }
+        swarm.gBest = 1;
+        const auto draws = static_cast<std::size_t>(popSize * dimension) * 3U;
+        ScriptedRandom random(testing::repeated({0.9F, 0.0F, 0.5F}, draws));
+        RecordingPlotter plot;
+        oneg(p, swarm, random, plot, 2, GetParam());
+
+        EXPECT_EQ(random.remaining(), 0U);
+        for (int i = 1; i <= popSize; ++i) {
+            const int lBest = neighbourhoodBestOf(p, swarm, i);
+            for (int d = 1; d <= dimension; ++d) {
+                ASSERT_EQ(swarm.pos(i, d), swarm.pBest(lBest, d))
+                    << "dimension " << dimension << ", particle " << i << " (best " << lBest
+                    << "), coordinate " << d;
+            }
+        }
+    }
+}
+
 // More particles than one batch of dots holds, so the step hands over
 // full batches (the neighbourhood-best dot of a batch's last particle is
 // its last dot) and a partial one, and in local mode a particle's
