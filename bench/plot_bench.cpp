@@ -32,23 +32,15 @@ namespace {
 
 // One ring generation's dots as the generation step hands them over:
 // batches of erase, particle and neighbourhood best for consecutive
-// particles, then the global best on its own.
+// particles, then the global best in a batch of its own.
 struct GenerationDots {
     std::vector<std::vector<PlotDot>> batches;
-    PlotDot globalBest{};
     int calls = 0;
 };
 
-// Keeps the calls of one generation, refusing any other order.
+// Keeps the batches of one generation, refusing any other order.
 class DotRecorder final : public DotPlotter {
 public:
-    void erase(float /*x*/, float /*y*/) override { refuse(); }
-    void particle(float /*x*/, float /*y*/) override { refuse(); }
-    void neighbourhoodBest(float /*x*/, float /*y*/) override { refuse(); }
-    void globalBest(float x, float y) override {
-        expect(DotKind::globalBest);
-        dots.globalBest = {x, y, DotKind::globalBest};
-    }
     void draw(std::span<const PlotDot> batch) override {
         for (const PlotDot& dot : batch) {
             expect(dot.kind);
@@ -86,7 +78,9 @@ public:
     float innerWidth() const override { return width_; }
     float innerHeight() const override { return height_; }
     void setBackground(Rgb /*colour*/) override {}
-    void setPoint(float /*x*/, float /*y*/, Rgb /*colour*/) override { ++drawn; }
+    void setPoints(std::span<const SurfaceDot> dots) override {
+        drawn += static_cast<int>(dots.size());
+    }
 
     int drawn = 0;
 
@@ -100,7 +94,6 @@ void replay(const GenerationDots& dots, DotPlotter& plotter) {
     for (const std::vector<PlotDot>& batch : dots.batches) {
         plotter.draw(batch);
     }
-    plotter.globalBest(dots.globalBest.x, dots.globalBest.y);
 }
 
 constexpr Workload kWorkload{5000, 30};

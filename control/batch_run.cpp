@@ -70,7 +70,6 @@ public:
     float innerWidth() const override { return 0.0F; }
     float innerHeight() const override { return 0.0F; }
     void setBackground(Rgb) override {}
-    void setPoint(float, float, Rgb) override {}
     void setPoints(std::span<const SurfaceDot>) override {}
 };
 

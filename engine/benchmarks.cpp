@@ -90,9 +90,11 @@ int runDimension(const SwarmParams& params) {
                                                                 : params.dimension;
 }
 
-void evaluate(const SwarmParams& params, Swarm& swarm, int i) {
+void evaluate(const SwarmParams& params, Swarm& swarm, ParticleRange range) {
     if (const BenchmarkFunction* function = findFunction(params.funType)) {
-        function->evaluator(swarm, i);
+        for (int i = range.first; i <= range.last; ++i) {
+            function->evaluator(swarm, i);
+        }
     }
 }
 

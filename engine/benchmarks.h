@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/parallelism.h"
+
 namespace corvane {
 
 class Swarm;
@@ -56,8 +58,9 @@ const BenchmarkFunction* findFunction(std::int16_t funType);
 // (Schaffer F6 is two-dimensional), otherwise the entered dimension.
 int runDimension(const SwarmParams& params);
 
-// Scores particle i with the function that params.funType names; a code
-// outside the table leaves fitness(i) as it is.
-void evaluate(const SwarmParams& params, Swarm& swarm, int i);
+// Scores particles range.first..range.last with the function that
+// params.funType names, looked up once; a code outside the table leaves
+// their fitness as it is.
+void evaluate(const SwarmParams& params, Swarm& swarm, ParticleRange range);
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -15,37 +16,23 @@ struct PlotDot {
     DotKind kind;
 };
 
-// What the generation step draws as it moves the swarm: one dot per call,
-// at coordinates 1 and 2 of a particle's current position.
+// The dots of one particle's move: erase, particle and (in local mode)
+// neighbourhood best.
+inline constexpr std::size_t kDotsPerParticle = 3;
+
+// The generation hands its dots over kBatchParticles particles at a time,
+// so no call carries more than kBatchDots. A plotter sizes its scratch by
+// it and takes a longer batch that many dots at a time.
+inline constexpr std::size_t kBatchParticles = 256;
+inline constexpr std::size_t kBatchDots = kDotsPerParticle * kBatchParticles;
+
+// What the generation step draws as it moves the swarm, at coordinates 1
+// and 2 of particles' current positions.
 class DotPlotter {
 public:
     virtual ~DotPlotter() = default;
-    virtual void erase(float x, float y) = 0;
-    virtual void particle(float x, float y) = 0;
-    virtual void neighbourhoodBest(float x, float y) = 0;
-    virtual void globalBest(float x, float y) = 0;
-
-    // Many dots in order, drawn as one call each would draw them. The step
-    // hands over a particle range's dots at once, so a plotter that can
-    // draw them faster together overrides this.
-    virtual void draw(std::span<const PlotDot> dots) {
-        for (const PlotDot& dot : dots) {
-            switch (dot.kind) {
-                case DotKind::erase:
-                    erase(dot.x, dot.y);
-                    break;
-                case DotKind::particle:
-                    particle(dot.x, dot.y);
-                    break;
-                case DotKind::neighbourhoodBest:
-                    neighbourhoodBest(dot.x, dot.y);
-                    break;
-                case DotKind::globalBest:
-                    globalBest(dot.x, dot.y);
-                    break;
-            }
-        }
-    }
+    // Dots in order, each drawn over the ones before it.
+    virtual void draw(std::span<const PlotDot> dots) = 0;
 };
 
 }  // namespace corvane

@@ -10,6 +10,7 @@
 
 #include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
+#include "engine/draw_block.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
@@ -65,10 +66,7 @@ Dot dotOf(const Swarm& swarm, int i) {
 
 // Coordinates are updated a block at a time, with the block's r2 and r3
 // split out of the draws and widened to double on the stack first, so the
-// update reads every array with unit stride and vectorises, and no block
-// allocates.
-constexpr std::size_t kBlockCoordinates = 256;
-
+// update reads every array with unit stride and vectorises.
 struct BlockDraws {
     double r2[kBlockCoordinates];
     double r3[kBlockCoordinates];
@@ -101,9 +99,9 @@ void offer(Leader& leader, const Leader& candidate) {
 // Scores the range and keeps its personal bests (see scoreAndTrackBests);
 // returns the range's candidate for the lead.
 Leader scoreRange(const SwarmParams& params, Swarm& swarm, int nIter, ParticleRange range) {
+    evaluate(params, swarm, range);
     Leader best;
     for (int i = range.first; i <= range.last; ++i) {
-        evaluate(params, swarm, i);
         if (nIter == 1) {
             swarm.pBestVal(i) = swarm.fitness(i);
             if (i == 1) {
@@ -140,28 +138,70 @@ struct MovedParticle {
     int lBest;
 };
 
+// Copies a stretch of a row. A short one goes a float at a time: a call to
+// the library's copy for each of a small swarm's rows would cost more than
+// their update.
+void copyStretch(const float* from, std::size_t count, float* to) {
+    constexpr std::size_t kShortStretch = 16;
+    if (count >= kShortStretch) {
+        std::copy_n(from, count, to);
+        return;
+    }
+    for (std::size_t k = 0; k < count; ++k) {
+        to[k] = from[k];
+    }
+}
+
+// The neighbourhood-best coordinates of cells first..first + count - 1 of a
+// range, a cell being one coordinate of one particle in row order; moved
+// holds the range's lBest. Within one particle they are a stretch of its
+// best's row, read in place; across particles they are gathered into nbr.
+std::span<const float> nbrBestCells(const Swarm& swarm, const MovedParticle* moved,
+                                    std::size_t first, std::size_t count, float* nbr) {
+    const auto dimension = static_cast<std::size_t>(swarm.dimension());
+    std::size_t d = first % dimension;
+    const MovedParticle* particle = moved + first / dimension;
+    if (d + count <= dimension) {
+        return {swarm.pBestRow(particle->lBest) + d, count};
+    }
+    for (std::size_t done = 0; done < count; ++particle, d = 0) {
+        const std::size_t stretch = std::min(dimension - d, count - done);
+        copyStretch(swarm.pBestRow(particle->lBest) + d, stretch, nbr + done);
+        done += stretch;
+    }
+    return {nbr, count};
+}
+
 // Moves particles range.first..range.last with the draws of random, which
 // stands at the first draw of range.first; moved[k] is particle
-// range.first + k.
+// range.first + k. The range's rows lie end to end and are updated a block
+// of cells at a time, across particles: a small swarm's short rows then take
+// their draws in one go and vectorise together. Nothing a particle's update
+// reads is changed by another's move, so the order of the cells is the
+// order of the draws and nothing else.
 CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                                      float w, ParticleRange range, MovedParticle* moved) {
-    const auto dimension = static_cast<std::size_t>(swarm.dimension());
-    float scratch[3 * kBlockCoordinates];
+    // Where each particle stands and whose best it follows, before any moves.
     for (int i = range.first; i <= range.last; ++i) {
-        const int lBest = neighbourhoodBestOf(params, swarm, i);
-        moved[i - range.first] = {dotOf(swarm, i), {}, lBest};
-        const std::span<float> vel{swarm.velRow(i), dimension};
-        const std::span<float> pos{swarm.posRow(i), dimension};
-        const std::span<const float> pBest{swarm.pBestRow(i), dimension};
-        const std::span<const float> nbrBest{swarm.pBestRow(lBest), dimension};
-        for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
-            const std::size_t count = std::min(kBlockCoordinates, dimension - first);
-            const std::span<const float> draws = random.take({scratch, 3 * count});
-            const std::span<float> blockVel = vel.subspan(first, count);
-            updateVelocity(blockVel, pos.subspan(first, count), pBest.subspan(first, count),
-                           nbrBest.subspan(first, count), draws, w, params.maxV);
-            move(pos.subspan(first, count), blockVel);
-        }
+        moved[i - range.first] = {dotOf(swarm, i), {}, neighbourhoodBestOf(params, swarm, i)};
+    }
+    const std::size_t cells = static_cast<std::size_t>(range.last - range.first + 1) *
+                              static_cast<std::size_t>(swarm.dimension());
+    const std::span<float> vel{swarm.velRow(range.first), cells};
+    const std::span<float> pos{swarm.posRow(range.first), cells};
+    const std::span<const float> pBest{swarm.pBestRow(range.first), cells};
+    float scratch[3 * kBlockCoordinates];
+    float nbr[kBlockCoordinates];
+    for (std::size_t first = 0; first < cells; first += kBlockCoordinates) {
+        const std::size_t count = std::min(kBlockCoordinates, cells - first);
+        const std::span<const float> nbrBest = nbrBestCells(swarm, moved, first, count, nbr);
+        const std::span<const float> draws = random.take({scratch, 3 * count});
+        const std::span<float> blockVel = vel.subspan(first, count);
+        updateVelocity(blockVel, pos.subspan(first, count), pBest.subspan(first, count), nbrBest,
+                       draws, w, params.maxV);
+        move(pos.subspan(first, count), blockVel);
+    }
+    for (int i = range.first; i <= range.last; ++i) {
         moved[i - range.first].after = dotOf(swarm, i);
     }
 }
@@ -172,12 +212,11 @@ CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, Ra
 // a batch at a time.
 void plotRange(const SwarmParams& params, const Swarm& swarm, DotPlotter& plot, ParticleRange range,
                const MovedParticle* moved) {
-    constexpr std::size_t kBatchDots = std::size_t{3} * 256;
     std::array<PlotDot, kBatchDots> batch;
     std::size_t count = 0;
     const auto add = [&](Dot dot, DotKind kind) { batch[count++] = {dot.x, dot.y, kind}; };
     for (int i = range.first; i <= range.last; ++i) {
-        if (count + 3 > kBatchDots) {
+        if (count + kDotsPerParticle > kBatchDots) {
             plot.draw({batch.data(), count});
             count = 0;
         }
@@ -202,11 +241,11 @@ std::uint64_t drawsBefore(int i, int dimension, int perCoordinate) {
            static_cast<std::uint64_t>(perCoordinate);
 }
 
-// Moves the swarm a few particles at a time on this thread, drawing as it
+// Moves the swarm a batch of particles at a time on this thread, drawing as it
 // goes.
 void moveSerially(const SwarmParams& params, Swarm& swarm, RandomSource& random, DotPlotter& plot,
                   float w) {
-    constexpr int kParticlesAtOnce = 256;
+    constexpr auto kParticlesAtOnce = static_cast<int>(kBatchParticles);
     MovedParticle moved[kParticlesAtOnce];
     const int popSize = swarm.popSize();
     for (int first = 1; first <= popSize; first += kParticlesAtOnce) {
@@ -284,12 +323,15 @@ int neighbourhoodBestOf(const SwarmParams& params, const Swarm& swarm, int i) {
         return swarm.gBest;
     }
     const int size = swarm.nbrSize;
-    int best = 0;
-    for (int k = 0; k <= size; ++k) {
+    int best = ringMember(i, -size / 2, swarm.popSize());
+    double bestValue = swarm.pBestVal(best);
+    // Selects rather than branches: which member is lower is a coin toss.
+    for (int k = 1; k <= size; ++k) {
         const int member = ringMember(i, k - size / 2, swarm.popSize());
-        if (k == 0 || swarm.pBestVal(member) < swarm.pBestVal(best)) {
-            best = member;
-        }
+        const double value = swarm.pBestVal(member);
+        const bool lower = value < bestValue;
+        best = lower ? member : best;
+        bestValue = lower ? value : bestValue;
     }
     return best;
 }
@@ -350,7 +392,8 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
     }
 
     const Dot best = dotOf(swarm, swarm.gBest);
-    plot.globalBest(best.x, best.y);
+    const PlotDot globalBest{best.x, best.y, DotKind::globalBest};
+    plot.draw({&globalBest, 1});
 
     const double bestValue = swarm.pBestVal(swarm.gBest);
     return {nIter >= params.maxIter || bestValue < params.minError, swarm.gBest, bestValue};

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/benchmarks.h"
+#include "engine/draw_block.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 
@@ -104,7 +105,6 @@ float scaled(float r, float limit) {
 // random, which stands at the first draw of range.first.
 void scatterRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                   ParticleRange range) {
-    constexpr std::size_t kBlockCoordinates = 256;
     float scratch[4 * kBlockCoordinates];
     const auto dimension = static_cast<std::size_t>(swarm.dimension());
     for (int i = range.first; i <= range.last; ++i) {

@@ -34,15 +34,9 @@ public:
     virtual float innerHeight() const = 0;
     // Wipes everything drawn.
     virtual void setBackground(Rgb colour) = 0;
-    // One dot centred on (x, y); points off the surface are clipped.
-    virtual void setPoint(float x, float y, Rgb colour) = 0;
-    // Several dots in order, each drawn over the ones before it, as one
-    // setPoint each would draw them.
-    virtual void setPoints(std::span<const SurfaceDot> dots) {
-        for (const SurfaceDot& dot : dots) {
-            setPoint(dot.x, dot.y, dot.colour);
-        }
-    }
+    // Dots in order, each centred on its point and drawn over the ones
+    // before it; points off the surface are clipped.
+    virtual void setPoints(std::span<const SurfaceDot> dots) = 0;
     // Shows what was drawn since the last call; once per generation.
     virtual void present() {}
 };

@@ -1,7 +1,8 @@
 #include "output/swarm_plot.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace corvane {
 
@@ -13,18 +14,8 @@ double scaledAxis(float c, float maxP, float extent) {
     return scaled * (static_cast<double>(extent) / 2.0);
 }
 
-// floor(v) is in range exactly when v is: 2^63 itself is out of range,
-// -2^63 is the smallest int64. NaN is out of range too.
+// From 2^63 on a value has no int64 floor; NaN fails the comparison too.
 constexpr double kLimit = 9223372036854775808.0;
-
-bool hasInt64Floor(double v) { return v >= -kLimit && v < kLimit; }
-
-// The floor as truncation, one less for a negative fraction: no rounding
-// call and no branch. v must have an int64 floor.
-std::int64_t floorOf(double v) {
-    const auto truncated = static_cast<std::int64_t>(v);
-    return truncated - (static_cast<double>(truncated) > v ? 1 : 0);
-}
 
 bool onSurface(std::int64_t px, std::int64_t py, float width, float height) {
     return px >= 0 && static_cast<double>(px) <= static_cast<double>(width) && py >= 0 &&
@@ -38,16 +29,6 @@ Rgb colourOf(DotKind kind) { return kDotColours[static_cast<std::size_t>(kind)];
 }  // namespace
 
 void SwarmPlot::clear() { surface_.setBackground(kBlack); }
-
-std::optional<SurfacePoint> SwarmPlot::map(float x, float y, float maxP, float width,
-                                           float height) {
-    const double vx = scaledAxis(x, maxP, width);
-    const double vy = scaledAxis(y, maxP, height);
-    if (!hasInt64Floor(vx) || !hasInt64Floor(vy)) {
-        return std::nullopt;
-    }
-    return SurfacePoint{floorOf(vx), floorOf(vy)};
-}
 
 void SwarmPlot::draw(std::span<const PlotDot> dots) {
     for (std::size_t first = 0; first < dots.size(); first += kBatchDots) {

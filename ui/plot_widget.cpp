@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "engine/dot_plotter.h"
 #include "ui/window_layout.h"
 
 namespace corvane {
@@ -96,13 +97,8 @@ int twipsToPixels(float twips) {
 
 }  // namespace
 
-void PlotWidgetSurface::setPoint(float x, float y, Rgb colour) {
-    const SurfaceDot dot{x, y, colour};
-    setPoints({&dot, 1});
-}
-
 void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
-    constexpr std::size_t kBatchDots = 768;
+    // As many at a time as the plot hands over.
     std::array<CanvasDot, kBatchDots> batch;
     for (std::size_t first = 0; first < dots.size(); first += kBatchDots) {
         const std::size_t count = std::min(kBatchDots, dots.size() - first);

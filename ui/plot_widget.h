@@ -51,7 +51,6 @@ public:
     float innerWidth() const override;
     float innerHeight() const override;
     void setBackground(Rgb colour) override;
-    void setPoint(float x, float y, Rgb colour) override;
     void setPoints(std::span<const SurfaceDot> dots) override;
     void present() override;
 

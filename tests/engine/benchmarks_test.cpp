@@ -34,7 +34,7 @@ double score(FunctionCode code, const std::vector<float>& position) {
     Swarm swarm = at(position);
     SwarmParams params;
     params.funType = static_cast<std::int16_t>(code);
-    evaluate(params, swarm, 1);
+    evaluate(params, swarm, {1, 1});
     return swarm.fitness(1);
 }
 

@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/benchmarks.h"
+#include "engine/dot_plotter.h"
+#include "engine/draw_block.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "tests/engine/recording_plotter.h"
@@ -22,7 +26,6 @@ namespace corvane {
 namespace {
 
 using testing::Dot;
-using testing::DotKind;
 using testing::RecordingPlotter;
 using testing::ScriptedRandom;
 
@@ -172,12 +175,12 @@ TEST_P(Oneg, LocalTopologyHandComputed) {
     EXPECT_EQ(summary.bestValue, 0.1);
 }
 
-// Three draws per coordinate, in coordinate order, however long the row:
-// coordinate d of a particle at rest at the origin, with its best at 1 in
-// every coordinate, takes r2 = d/1024 and r3 = d/4096 and moves by
-// 2 r2 + 2 r3 = 5d/2048, exactly.
+// Three draws per coordinate, in coordinate order, however long the row
+// (here two blocks and part of a third): coordinate d of a particle at rest
+// at the origin, with its best at 1 in every coordinate, takes r2 = d/1024
+// and r3 = d/4096 and moves by 2 r2 + 2 r3 = 5d/2048, exactly.
 TEST_P(Oneg, EachCoordinateTakesItsOwnThreeDraws) {
-    constexpr int kCoordinates = 600;
+    constexpr int kCoordinates = 2 * static_cast<int>(kBlockCoordinates) + 88;
     SwarmParams p = params(1, 0);
     p.dimension = kCoordinates;
     Swarm swarm;
@@ -286,6 +289,99 @@ TEST(NeighbourhoodBest, StrictlyLowestOnTheRingWins) {
     EXPECT_EQ(neighbourhoodBestOf(p, swarm, 3), 5);
     swarm.gBest = 17;
     EXPECT_EQ(neighbourhoodBestOf(params(40, 0), swarm, 1), 17);
+}
+
+// The velocity of every coordinate pulls towards that coordinate of the
+// particle's own neighbourhood best, whether the row is short, long, or
+// longer than a block and so split across blocks shared with its
+// neighbours. From rest at the origin with r2 = 0 and r3 = 1/2 a
+// particle moves exactly onto its neighbourhood best's personal best.
+TEST_P(Oneg, PullsEachCoordinateTowardsItsOwnNeighbourhoodBest) {
+    for (const int dimension : {3, 20, static_cast<int>(kBlockCoordinates) + 44}) {
+        const int popSize = 2 * static_cast<int>(kBlockCoordinates) / dimension + 3;
+        SwarmParams p = params(popSize, 2);
+        p.dimension = static_cast<std::int16_t>(dimension);
+        Swarm swarm;
+        swarm.allocate(popSize, dimension);
+        swarm.nbrSize = 2;
+        for (int i = 1; i <= popSize; ++i) {
+            // Out of reach of any score; a ring's lowest lies before, at or
+            // after its particle.
+            swarm.pBestVal(i) = -1.0 - (7 * i) % 5;
+            for (int d = 1; d <= dimension; ++d) {
+                swarm.pBest(i, d) = static_cast<float>((i * 37 + d) % 512) / 64.0F;
+            }
+        }
+        swarm.gBest = 1;
+        const auto draws = static_cast<std::size_t>(popSize * dimension) * 3U;
+        ScriptedRandom random(testing::repeated({0.9F, 0.0F, 0.5F}, draws));
+        RecordingPlotter plot;
+        oneg(p, swarm, random, plot, 2, GetParam());
+
+        EXPECT_EQ(random.remaining(), 0U);
+        for (int i = 1; i <= popSize; ++i) {
+            const int lBest = neighbourhoodBestOf(p, swarm, i);
+            for (int d = 1; d <= dimension; ++d) {
+                ASSERT_EQ(swarm.pos(i, d), swarm.pBest(lBest, d))
+                    << "dimension " << dimension << ", particle " << i << " (best " << lBest
+                    << "), coordinate " << d;
+            }
+        }
+    }
+}
+
+// More particles than one batch of dots holds, so the step hands over
+// full batches (the neighbourhood-best dot of a batch's last particle is
+// its last dot) and a partial one, and in local mode a particle's
+// neighbourhood best often lies in another batch. Every dot must arrive,
+// in order: the bests where they stand when their neighbour moves.
+TEST_P(Oneg, DrawsEveryDotOfASwarmOfSeveralBatches) {
+    constexpr int kParticles = 2 * static_cast<int>(kBatchParticles) + 88;
+    for (const int gloLoc : {0, 2}) {
+        const SwarmParams p = params(kParticles, gloLoc);
+        std::vector<Particle> particles;
+        for (int i = 1; i <= kParticles; ++i) {
+            const float x = static_cast<float>(i) / 64.0F;
+            // Out of reach of any score, so generation 2 keeps these bests;
+            // a ring's lowest lies before, at or after its particle.
+            const double best = -1.0 - (7 * i) % 5;
+            particles.push_back({{x, -x}, {1, -1}, {x, -x}, best});
+        }
+        Swarm swarm = swarmOf(p, particles);
+        swarm.gBest = 5;
+        // No pull: each particle moves by w * vel = (w, -w).
+        ScriptedRandom random = oneGeneration({0.0F}, kParticles);
+        RecordingPlotter plot;
+        oneg(p, swarm, random, plot, 2, GetParam());
+
+        const float w = scheduledWeight(p, 2);
+        const auto before = [&](int i) {
+            const Particle& particle = particles[static_cast<std::size_t>(i - 1)];
+            return std::pair{particle.pos[0], particle.pos[1]};
+        };
+        const auto after = [&](int i) {
+            const auto [x, y] = before(i);
+            return std::pair{x + w, y - w};
+        };
+        std::vector<Dot> expected;
+        for (int i = 1; i <= kParticles; ++i) {
+            expected.push_back({DotKind::erase, before(i).first, before(i).second});
+            expected.push_back({DotKind::particle, after(i).first, after(i).second});
+            if (gloLoc > 0) {
+                const int lBest = neighbourhoodBestOf(p, swarm, i);
+                const auto [x, y] = lBest > i ? before(lBest) : after(lBest);
+                expected.push_back({DotKind::neighbourhoodBest, x, y});
+            }
+        }
+        expected.push_back({DotKind::globalBest, after(5).first, after(5).second});
+        ASSERT_EQ(plot.dots.size(), expected.size()) << "gloLoc " << gloLoc;
+        EXPECT_EQ(plot.dots, expected) << "gloLoc " << gloLoc;
+        if (gloLoc > 0) {
+            EXPECT_NE(std::find(plot.batchSizes.begin(), plot.batchSizes.end(), kBatchDots),
+                      plot.batchSizes.end())
+                << "no batch was full";
+        }
+    }
 }
 
 TEST_P(Oneg, GloLocOneMakesEachParticleItsOwnBest) {

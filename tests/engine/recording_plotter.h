@@ -1,13 +1,13 @@
 #pragma once
 
+#include <cstddef>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "engine/dot_plotter.h"
 
 namespace corvane::testing {
-
-enum class DotKind { erase, particle, neighbourhoodBest, globalBest };
 
 struct Dot {
     DotKind kind;
@@ -18,20 +18,23 @@ struct Dot {
 
 inline std::ostream& operator<<(std::ostream& out, const Dot& dot) {
     constexpr const char* kNames[] = {"erase", "particle", "neighbourhoodBest", "globalBest"};
-    return out << kNames[static_cast<int>(dot.kind)] << "(" << dot.x << ", " << dot.y << ")";
+    return out << kNames[static_cast<std::size_t>(dot.kind)] << "(" << dot.x << ", " << dot.y
+               << ")";
 }
 
-// Keeps every dot the generation step asks for, in call order.
+// Keeps every dot the generation step hands over, in order, and the size
+// of each batch.
 class RecordingPlotter : public DotPlotter {
 public:
-    void erase(float x, float y) override { dots.push_back({DotKind::erase, x, y}); }
-    void particle(float x, float y) override { dots.push_back({DotKind::particle, x, y}); }
-    void neighbourhoodBest(float x, float y) override {
-        dots.push_back({DotKind::neighbourhoodBest, x, y});
+    void draw(std::span<const PlotDot> batch) override {
+        for (const PlotDot& dot : batch) {
+            dots.push_back({dot.kind, dot.x, dot.y});
+        }
+        batchSizes.push_back(batch.size());
     }
-    void globalBest(float x, float y) override { dots.push_back({DotKind::globalBest, x, y}); }
 
     std::vector<Dot> dots;
+    std::vector<std::size_t> batchSizes;
 };
 
 }  // namespace corvane::testing

@@ -36,21 +36,20 @@ private:
     std::uint64_t hash_ = 0xCBF29CE484222325ULL;
 };
 
-// Every dot the plot is given, in order, is part of the result too.
+// Every dot the plot is given, in order, is part of the result too: its
+// kind numbered from 1, then x and y.
 class DigestPlotter final : public DotPlotter {
 public:
     explicit DigestPlotter(Digest& digest) : digest_(digest) {}
-    void erase(float x, float y) override { add(1, x, y); }
-    void particle(float x, float y) override { add(2, x, y); }
-    void neighbourhoodBest(float x, float y) override { add(3, x, y); }
-    void globalBest(float x, float y) override { add(4, x, y); }
+    void draw(std::span<const PlotDot> dots) override {
+        for (const PlotDot& dot : dots) {
+            digest_.add(static_cast<int>(dot.kind) + 1);
+            digest_.add(dot.x);
+            digest_.add(dot.y);
+        }
+    }
 
 private:
-    void add(int kind, float x, float y) {
-        digest_.add(kind);
-        digest_.add(x);
-        digest_.add(y);
-    }
     Digest& digest_;
 };
 

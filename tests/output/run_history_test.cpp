@@ -16,6 +16,7 @@
 #include "engine/parallelism.h"
 #include "engine/swarm_state.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/null_plotter.h"
 #include "tests/support/test_locale.h"
 
 namespace corvane {
@@ -117,14 +118,6 @@ TEST(RunHistory, MeanSumsInParticleOrder) {
     EXPECT_EQ(history.entries()[0], (HistoryEntry{7, -1.5, 3, 0.25}));
 }
 
-class NoDots final : public DotPlotter {
-public:
-    void erase(float /*x*/, float /*y*/) override {}
-    void particle(float /*x*/, float /*y*/) override {}
-    void neighbourhoodBest(float /*x*/, float /*y*/) override {}
-    void globalBest(float /*x*/, float /*y*/) override {}
-};
-
 std::string historyOfARun(const Parallelism& parallelism) {
     SwarmParams params;
     params.popSize = 2000;
@@ -139,7 +132,7 @@ std::string historyOfARun(const Parallelism& parallelism) {
     Swarm swarm;
     FixedSeedRandom random;
     initialise(params, swarm, random, 20260518, parallelism);
-    NoDots dots;
+    NullPlotter dots;
     RunHistory history;
     for (int generation = 1; generation <= 12; ++generation) {
         const GenerationSummary summary =

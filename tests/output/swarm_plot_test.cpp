@@ -2,21 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
+#include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace corvane {
 namespace {
 
-struct Dot {
-    float x;
-    float y;
-    Rgb colour;
-    friend bool operator==(const Dot&, const Dot&) = default;
-};
+using Dot = SurfaceDot;
 
 class RecordingSurface : public PlotSurface {
 public:
@@ -24,7 +21,9 @@ public:
     float innerWidth() const override { return width; }
     float innerHeight() const override { return height; }
     void setBackground(Rgb colour) override { backgrounds.push_back(colour); }
-    void setPoint(float x, float y, Rgb colour) override { dots.push_back({x, y, colour}); }
+    void setPoints(std::span<const SurfaceDot> batch) override {
+        dots.insert(dots.end(), batch.begin(), batch.end());
+    }
 
     float width;
     float height;
@@ -32,70 +31,55 @@ public:
     std::vector<Dot> dots;
 };
 
-struct AxisCase {
-    float coordinate;
-    float maxP;
-    float extent;
-    std::int64_t expected;
-};
+void draw(SwarmPlot& plot, std::initializer_list<PlotDot> dots) {
+    plot.draw({dots.begin(), dots.size()});
+}
 
 TEST(SwarmPlot, MapsEachAxisWithFloor) {
-    const AxisCase cases[] = {
-        {0.0F, 100.0F, 800.0F, 400},   {10.0F, 100.0F, 800.0F, 800},
-        {-10.0F, 100.0F, 800.0F, 0},   {2.5F, 100.0F, 800.0F, 500},
-        {50.0F, 100.0F, 800.0F, 2400}, {0.75F, 10.0F, 20.0F, 17},  // 17.5, not rounded up
-        {-1.25F, 10.0F, 20.0F, -3},                                // -2.5, not truncated
-    };
-    for (const AxisCase& c : cases) {
-        const auto asX = SwarmPlot::map(c.coordinate, 0.0F, c.maxP, c.extent, 2.0F);
-        const auto asY = SwarmPlot::map(0.0F, c.coordinate, c.maxP, 2.0F, c.extent);
-        ASSERT_TRUE(asX && asY) << "coordinate " << c.coordinate;
-        EXPECT_EQ(asX->x, c.expected) << "x = " << c.coordinate << ", extent " << c.extent;
-        EXPECT_EQ(asY->y, c.expected) << "y = " << c.coordinate << ", extent " << c.extent;
-    }
-}
-
-TEST(SwarmPlot, MapsUnrepresentablePointsToNothing) {
-    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-    constexpr float kInf = std::numeric_limits<float>::infinity();
-    constexpr float kHuge = std::numeric_limits<float>::max();
     struct Case {
-        const char* what;
-        float x;
-        float y;
+        float coordinate;
         float maxP;
+        float extent;
+        std::optional<float> expected;  // nothing: off the surface
     };
     const Case cases[] = {
-        {"NaN x", kNaN, 0.0F, 100.0F},
-        {"NaN y", 0.0F, kNaN, 100.0F},
-        {"infinite x", kInf, 0.0F, 100.0F},
-        {"minus infinite y", 0.0F, -kInf, 100.0F},
-        {"largest float", kHuge, 0.0F, 100.0F},
-        {"beyond int64 after scaling", 1e30F, 0.0F, 1e-30F},
-        {"maxP zero, origin (0/0)", 0.0F, 0.0F, 0.0F},
-        {"maxP zero, off origin", 1.0F, 1.0F, 0.0F},
-        {"exactly 2^63", 9223372036854775808.0F, 0.0F, 10.0F},
+        {0.0F, 100.0F, 800.0F, 400.0F}, {10.0F, 100.0F, 800.0F, 800.0F},
+        {-10.0F, 100.0F, 800.0F, 0.0F}, {2.5F, 100.0F, 800.0F, 500.0F},
+        {0.75F, 10.0F, 20.0F, 17.0F},  // 17.5, not rounded up
+        {-1.25F, 10.0F, 20.0F, {}},    // -2.5: floor -3
+        {50.0F, 100.0F, 800.0F, {}},   // 2400
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SwarmPlot::map(c.x, c.y, c.maxP, 2.0F, 2.0F), std::nullopt) << c.what;
+        // The other axis spans 2, where 0 maps to 1.
+        RecordingSurface asX(c.extent, 2.0F);
+        RecordingSurface asY(2.0F, c.extent);
+        SwarmPlot plotX(asX);
+        SwarmPlot plotY(asY);
+        plotX.setScale(c.maxP);
+        plotY.setScale(c.maxP);
+        draw(plotX, {{c.coordinate, 0.0F, DotKind::particle}});
+        draw(plotY, {{0.0F, c.coordinate, DotKind::particle}});
+        std::vector<Dot> expectedX;
+        std::vector<Dot> expectedY;
+        if (c.expected) {
+            expectedX.push_back({*c.expected, 1.0F, kRed});
+            expectedY.push_back({1.0F, *c.expected, kRed});
+        }
+        EXPECT_EQ(asX.dots, expectedX) << "x = " << c.coordinate << ", extent " << c.extent;
+        EXPECT_EQ(asY.dots, expectedY) << "y = " << c.coordinate << ", extent " << c.extent;
     }
 }
 
-TEST(SwarmPlot, MapsTheSmallestInt64) {
-    // -2^63 * 10 / 10 + 1 rounds back to -2^63, which an int64 still holds.
-    const auto p = SwarmPlot::map(-9223372036854775808.0F, 0.0F, 10.0F, 2.0F, 2.0F);
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->x, std::numeric_limits<std::int64_t>::min());
-}
-
-TEST(SwarmPlot, DrawsEachOperationInItsColour) {
+TEST(SwarmPlot, DrawsEachKindInItsColour) {
     RecordingSurface surface(800.0F, 600.0F);
     SwarmPlot plot(surface);
     plot.setScale(100.0F);
-    plot.erase(0.0F, 0.0F);
-    plot.particle(2.5F, -5.0F);
-    plot.neighbourhoodBest(-10.0F, 10.0F);
-    plot.globalBest(10.0F, -10.0F);
+    draw(plot, {
+                   {0.0F, 0.0F, DotKind::erase},
+                   {2.5F, -5.0F, DotKind::particle},
+                   {-10.0F, 10.0F, DotKind::neighbourhoodBest},
+                   {10.0F, -10.0F, DotKind::globalBest},
+               });
     const std::vector<Dot> expected = {
         {400.0F, 300.0F, kBlack},
         {500.0F, 150.0F, kRed},
@@ -114,28 +98,46 @@ TEST(SwarmPlot, ClearSetsABlackBackground) {
     EXPECT_TRUE(surface.dots.empty());
 }
 
-TEST(SwarmPlot, DrawsNothingOffTheSurface) {
+// Points off the surface, and those whose mapping has no integer floor,
+// in every kind.
+TEST(SwarmPlot, DrawsNothingOffTheSurfaceOrWithoutAFloor) {
     constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr float kHuge = std::numeric_limits<float>::max();
     struct Case {
         const char* what;
         float x;
         float y;
+        float maxP;
     };
     // maxP 100 on 800 x 600: the visible window is -10..10 on both axes.
     const Case cases[] = {
-        {"right of it (2400)", 50.0F, 0.0F},
-        {"left of it", -10.01F, 0.0F},
-        {"below it", 0.0F, 10.05F},
-        {"above it", 0.0F, -10.01F},
-        {"beyond 16 bits", 2000.0F, 0.0F},
-        {"NaN", kNaN, 0.0F},
-        {"largest float", std::numeric_limits<float>::max(), 0.0F},
+        {"right of it (2400)", 50.0F, 0.0F, 100.0F},
+        {"left of it", -10.01F, 0.0F, 100.0F},
+        {"below it", 0.0F, 10.05F, 100.0F},
+        {"above it", 0.0F, -10.01F, 100.0F},
+        {"beyond 16 bits", 2000.0F, 0.0F, 100.0F},
+        {"NaN x", kNaN, 0.0F, 100.0F},
+        {"NaN y", 0.0F, kNaN, 100.0F},
+        {"infinite x", kInf, 0.0F, 100.0F},
+        {"minus infinite y", 0.0F, -kInf, 100.0F},
+        {"largest float", kHuge, 0.0F, 100.0F},
+        {"beyond int64 after scaling", 1e30F, 0.0F, 1e-30F},
+        {"exactly 2^63", 9223372036854775808.0F, 0.0F, 10.0F},
+        {"the smallest int64", -9223372036854775808.0F, 0.0F, 10.0F},
+        {"maxP zero, origin (0/0)", 0.0F, 0.0F, 0.0F},
+        {"maxP zero, off origin", 1.0F, 1.0F, 0.0F},
     };
     for (const Case& c : cases) {
         RecordingSurface surface(800.0F, 600.0F);
         SwarmPlot plot(surface);
-        plot.setScale(100.0F);
-        plot.particle(c.x, c.y);
+        plot.setScale(c.maxP);
+        draw(plot, {
+                       {c.x, c.y, DotKind::erase},
+                       {c.x, c.y, DotKind::particle},
+                       {c.x, c.y, DotKind::neighbourhoodBest},
+                       {c.x, c.y, DotKind::globalBest},
+                   });
         EXPECT_TRUE(surface.dots.empty()) << c.what;
     }
 }
@@ -164,11 +166,13 @@ TEST(SwarmPlot, DrawsABatchInOrderLeavingOutWhatFallsOff) {
     };
     std::vector<PlotDot> batch;
     std::vector<Dot> expected;
-    // Over a thousand dots, so the batch is mapped in more than one go.
-    for (std::size_t round = 0; batch.size() < 1200; ++round) {
-        for (const Kept& k : kept) {
-            batch.push_back(k.dot);
-            expected.push_back(k.onSurface);
+    // Long enough to be mapped in three goes; each round starts one further
+    // along the kept dots, so no two of those goes are alike.
+    for (std::size_t round = 0; batch.size() < 2 * kBatchDots + kBatchDots / 2; ++round) {
+        for (std::size_t k = 0; k < std::size(kept); ++k) {
+            const Kept& next = kept[(round + k) % std::size(kept)];
+            batch.push_back(next.dot);
+            expected.push_back(next.onSurface);
         }
         batch.push_back(dropped[round % std::size(dropped)]);
     }
@@ -179,23 +183,14 @@ TEST(SwarmPlot, DrawsABatchInOrderLeavingOutWhatFallsOff) {
     EXPECT_EQ(surface.dots, expected);
 }
 
-TEST(SwarmPlot, DrawsNothingWithAZeroScale) {
-    RecordingSurface surface(800.0F, 600.0F);
-    SwarmPlot plot(surface);
-    plot.setScale(0.0F);
-    plot.particle(0.0F, 0.0F);
-    plot.globalBest(1.0F, -1.0F);
-    EXPECT_TRUE(surface.dots.empty());
-}
-
-TEST(SwarmPlot, ReadsTheSurfaceSizeForEveryDot) {
+TEST(SwarmPlot, ReadsTheSurfaceSizeForEveryBatch) {
     RecordingSurface surface(800.0F, 600.0F);
     SwarmPlot plot(surface);
     plot.setScale(100.0F);
-    plot.particle(5.0F, 5.0F);
+    draw(plot, {{5.0F, 5.0F, DotKind::particle}});
     surface.width = 400.0F;
     surface.height = 200.0F;
-    plot.particle(5.0F, 5.0F);
+    draw(plot, {{5.0F, 5.0F, DotKind::particle}});
     ASSERT_EQ(surface.dots.size(), 2U);
     EXPECT_EQ(surface.dots[0], (Dot{600.0F, 450.0F, kRed}));
     EXPECT_EQ(surface.dots[1], (Dot{300.0F, 150.0F, kRed}));

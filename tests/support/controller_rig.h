@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <ostream>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -31,14 +32,16 @@ public:
     float innerWidth() const override { return 5000.0F; }
     float innerHeight() const override { return 4600.0F; }
     void setBackground(Rgb colour) override { backgrounds.push_back(colour); }
-    void setPoint(float x, float y, Rgb colour) override {
-        ++dots;
-        if (!std::isfinite(x) || !std::isfinite(y) || x < 0 || y < 0 || x > innerWidth() ||
-            y > innerHeight()) {
-            ++strayDots;
-        }
-        if (keepDots) {
-            kept.push_back({x, y, colour});
+    void setPoints(std::span<const SurfaceDot> batch) override {
+        for (const SurfaceDot& dot : batch) {
+            ++dots;
+            if (!std::isfinite(dot.x) || !std::isfinite(dot.y) || dot.x < 0 || dot.y < 0 ||
+                dot.x > innerWidth() || dot.y > innerHeight()) {
+                ++strayDots;
+            }
+            if (keepDots) {
+                kept.push_back(dot);
+            }
         }
     }
     void present() override { ++presents; }

@@ -8,10 +8,7 @@ namespace corvane {
 // benchmarks that time the engine alone).
 class NullPlotter final : public DotPlotter {
 public:
-    void erase(float, float) override {}
-    void particle(float, float) override {}
-    void neighbourhoodBest(float, float) override {}
-    void globalBest(float, float) override {}
+    void draw(std::span<const PlotDot> /*dots*/) override {}
 };
 
 }  // namespace corvane

@@ -23,6 +23,7 @@
 #include "engine/generation.h"
 #include "engine/swarm_state.h"
 #include "tests/support/fixed_seed_random.h"
+#include "tests/support/null_plotter.h"
 #include "tests/support/palette_schemes.h"
 #include "tests/support/window_test.h"
 #include "tests/support/without_dac_override.h"
@@ -283,14 +284,6 @@ TEST_F(HistoryWindowTest, AFileThatCannotBeWrittenGivesAWarningNamingItAndWhy) {
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
-class NoDots final : public DotPlotter {
-public:
-    void erase(float /*x*/, float /*y*/) override {}
-    void particle(float /*x*/, float /*y*/) override {}
-    void neighbourhoodBest(float /*x*/, float /*y*/) override {}
-    void globalBest(float /*x*/, float /*y*/) override {}
-};
-
 // Every text of the history window, measured in a grab, under each scheme.
 // The grab, of a real run, is also the window's screenshot
 // (docs/screenshot-history.png is the default scheme's).
@@ -312,7 +305,7 @@ protected:
         Swarm swarm;
         FixedSeedRandom random;
         initialise(params, swarm, random, 18);
-        NoDots dots;
+        NullPlotter dots;
         for (int generation = 1; generation <= params.maxIter; ++generation) {
             const GenerationSummary summary = oneg(params, swarm, random, dots, generation);
             history_.record(generation, summary.bestValue, summary.bestIndex,

@@ -7,8 +7,11 @@
 #include <QTest>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
+#include <vector>
 
+#include "engine/dot_plotter.h"
 #include "tests/ui/plot_picture.h"
 
 namespace corvane {
@@ -31,6 +34,12 @@ protected:
         return shot.pixelColor(inner * shot.devicePixelRatio());
     }
 
+    // One dot, in a batch of its own.
+    void dot(float x, float y, Rgb colour) {
+        const SurfaceDot one{x, y, colour};
+        surface_.setPoints({&one, 1});
+    }
+
     PlotWidget plot_;
     PlotWidgetSurface surface_{plot_};
 };
@@ -43,7 +52,7 @@ TEST_F(PlotWidgetTest, ReportsItsInnerAreaInTwips) {
 
 TEST_F(PlotWidgetTest, DrawsThreePixelDotsCentredOnTheTwipPoint) {
     // (150, 300) twips is pixel (10, 20); 164 twips still falls in pixel 10.
-    surface_.setPoint(164.0F, 300.0F, kRed);
+    dot(164.0F, 300.0F, kRed);
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             EXPECT_EQ(at(10 + dx, 20 + dy), QColor(Qt::red)) << dx << "," << dy;
@@ -55,14 +64,14 @@ TEST_F(PlotWidgetTest, DrawsThreePixelDotsCentredOnTheTwipPoint) {
     EXPECT_EQ(at(10, 22), QColor(Qt::black));
 
     // Later dots paint over earlier ones, in their own colour.
-    surface_.setPoint(180.0F, 300.0F, kWhite);
+    dot(180.0F, 300.0F, kWhite);
     EXPECT_EQ(at(10, 20), QColor(Qt::red));
     EXPECT_EQ(at(11, 20), QColor(Qt::white));
     EXPECT_EQ(at(13, 20), QColor(Qt::white));
 }
 
 TEST_F(PlotWidgetTest, KeepsItsDotsThroughRepaintsUntilTheBackgroundIsSet) {
-    surface_.setPoint(450.0F, 450.0F, kYellow);
+    dot(450.0F, 450.0F, kYellow);
     surface_.present();
     plot_.hide();
     plot_.show();
@@ -75,19 +84,19 @@ TEST_F(PlotWidgetTest, KeepsItsDotsThroughRepaintsUntilTheBackgroundIsSet) {
 }
 
 TEST_F(PlotWidgetTest, ClipsDotsAtAndBeyondTheEdges) {
-    surface_.setPoint(0.0F, 0.0F, kRed);
+    dot(0.0F, 0.0F, kRed);
     EXPECT_EQ(at(0, 0), QColor(Qt::red));
     EXPECT_EQ(at(1, 1), QColor(Qt::red));
     EXPECT_EQ(at(2, 2), QColor(Qt::black));
 
-    surface_.setPoint(96.0F * 15.0F, 76.0F * 15.0F, kRed);
+    dot(96.0F * 15.0F, 76.0F * 15.0F, kRed);
     EXPECT_EQ(at(95, 75), QColor(Qt::red));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
     for (const float far : {-1e9F, 1e9F, nan, inf, -inf}) {
-        surface_.setPoint(far, 300.0F, kWhite);
-        surface_.setPoint(300.0F, far, kWhite);
+        dot(far, 300.0F, kWhite);
+        dot(300.0F, far, kWhite);
     }
     // The frame is untouched: dots stay inside the inner area.
     const QImage shot = plot_.grab().toImage();
@@ -106,7 +115,7 @@ TEST_F(PlotWidgetTest, RepaintsOncePerPresentNotPerDot) {
     QCoreApplication::processEvents();
     plot_.installEventFilter(&counter);
     for (int i = 0; i < 50; ++i) {
-        surface_.setPoint(static_cast<float>(i * 20), 300.0F, kRed);
+        dot(static_cast<float>(i * 20), 300.0F, kRed);
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
@@ -115,6 +124,27 @@ TEST_F(PlotWidgetTest, RepaintsOncePerPresentNotPerDot) {
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(at(40, 20), QColor(Qt::red));
+}
+
+// A batch longer than the plot hands over at once: every dot lands, in
+// order, the last ones too.
+TEST_F(PlotWidgetTest, DrawsAWholeLongBatchInOrder) {
+    // Red sweeps along row 40 again and again, then the last 40 dots paint
+    // pixels 10 to 49 white, the last of them at pixel 49.
+    const std::size_t count = 2 * kBatchDots + 50;
+    std::vector<SurfaceDot> dots;
+    for (std::size_t k = 0; k < count; ++k) {
+        const auto pixel = static_cast<float>(k % 96);
+        dots.push_back({pixel * 15.0F, 600.0F, k + 40 >= count ? kWhite : kRed});
+    }
+    ASSERT_EQ((count - 1) % 96, 49U);
+    surface_.setPoints(dots);
+    for (const int x : {7, 60, 95}) {
+        EXPECT_EQ(at(x, 40), QColor(Qt::red)) << "pixel " << x;
+    }
+    for (const int x : {11, 30, 49}) {
+        EXPECT_EQ(at(x, 40), QColor(Qt::white)) << "pixel " << x;
+    }
 }
 
 TEST(PlotPicture, EdgesOverlapsAndFarDotsGiveTheHandCheckedPicture) {

@@ -44,7 +44,8 @@ TEST_F(ScaleTwo, ThePlotDrawsCrispDotsOfThreeLogicalPixels) {
     EXPECT_FLOAT_EQ(surface.innerWidth(), static_cast<float>(plot->contentsRect().width() * 15));
 
     surface.setBackground(kBlack);
-    surface.setPoint(10.0F * 15.0F, 20.0F * 15.0F, kRed);
+    const SurfaceDot dot{10.0F * 15.0F, 20.0F * 15.0F, kRed};
+    surface.setPoints({&dot, 1});
     const QImage shot = plot->grab().toImage();
     ASSERT_EQ(shot.devicePixelRatio(), 2.0);
     // Logical pixels 9 to 11 across and 19 to 21 down are device pixels 18
