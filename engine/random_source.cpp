@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <span>
+
+#include "engine/xoshiro_steps.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #define CORVANE_X86_AVX2_PATH 1
@@ -150,6 +155,28 @@ bool hasAvx2() {
 }
 #endif
 
+bool runsEverywhere() { return true; }
+
+constexpr XoshiroStep kSteps[] = {
+    {"generic", runsEverywhere, runCopies},
+#ifdef CORVANE_X86_AVX2_PATH
+    {"avx2", hasAvx2, runCopiesAvx2},
+#endif
+};
+
+std::uint8_t widestStepHere() {
+    static const std::uint8_t widest = [] {
+        std::uint8_t step = 0;
+        for (std::uint8_t k = 0; k < std::size(kSteps); ++k) {
+            if (kSteps[k].runsHere()) {
+                step = k;
+            }
+        }
+        return step;
+    }();
+    return widest;
+}
+
 // After its run each copy stands where the next one began; the next buffer
 // starts kLanes - 1 runs further on.
 constexpr std::size_t kJumpSteps = (kLanes - 1) * kRun;
@@ -285,7 +312,13 @@ std::span<const float> RandomSource::take(std::span<float> scratch) {
     return scratch;
 }
 
-Xoshiro128Plus::Xoshiro128Plus(std::uint64_t seed) { this->seed(seed); }
+std::span<const XoshiroStep> xoshiroSteps() { return kSteps; }
+
+void useXoshiroStep(Xoshiro128Plus& random, std::size_t step) {
+    random.step_ = static_cast<std::uint8_t>(step);
+}
+
+Xoshiro128Plus::Xoshiro128Plus(std::uint64_t seed) : step_(widestStepHere()) { this->seed(seed); }
 
 // splitmix64 spreads any 64-bit value, zero included, over the 128-bit state,
 // which then can never be all zero. Copy k starts k runs on.
@@ -359,16 +392,7 @@ std::unique_ptr<RandomSource> Xoshiro128Plus::ahead(std::uint64_t offset) const 
 }
 
 void Xoshiro128Plus::refill() {
-#ifdef CORVANE_X86_AVX2_PATH
-    static const bool avx2 = hasAvx2();
-    if (avx2) {
-        runCopiesAvx2(lanes_, buffer_);
-    } else {
-        runCopies(lanes_, buffer_);
-    }
-#else
-    runCopies(lanes_, buffer_);
-#endif
+    kSteps[step_].run(lanes_, buffer_);
     jumpCopies(lanes_);
     next_ = 0;
 }

@@ -87,7 +87,7 @@ run_thread_sanitizer() {
     echo "ThreadSanitizer: ${suite}_tests"
     TSAN_OPTIONS="halt_on_error=1 ignore_noninstrumented_modules=1" \
       QT_QPA_PLATFORM=offscreen OMP_WAIT_POLICY=passive \
-      "build/tsan/tests/$suite/${suite}_tests" --gtest_brief=1 --gtest_filter=-EngineDigest.*
+      "build/tsan/tests/$suite/${suite}_tests" --gtest_brief=1 --gtest_filter=-*EngineDigest.*
   done
 }
 

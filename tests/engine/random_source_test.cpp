@@ -11,24 +11,33 @@
 #include <span>
 #include <vector>
 
+#include "tests/engine/each_xoshiro_step.h"
 #include "tests/engine/scripted_random.h"
 #include "tests/engine/swarm_digest.h"
 
 namespace corvane {
 namespace {
 
+// The buffered generator on each SIMD step it can fill its buffer with.
+class Xoshiro128PlusStep : public testing::EachXoshiroStep {};
+
+INSTANTIATE_TEST_SUITE_P(EachStep, Xoshiro128PlusStep, testing::kEachXoshiroStep,
+                         testing::xoshiroStepName);
+
 // Draws of seed 12345 from an independent implementation of splitmix64 and
 // xoshiro128+, as multiples of 2^-24 (the first four outputs, top 24 bits).
-TEST(Xoshiro128Plus, MatchesReferenceDraws) {
+TEST_P(Xoshiro128PlusStep, MatchesReferenceDraws) {
     Xoshiro128Plus random(12345);
+    onStep(random);
     const std::array<double, 4> expected{14565358, 12231735, 7185920, 15039018};
     for (std::size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(random.uniform(), expected[k] * 0x1p-24) << "draw " << k;
     }
 }
 
-TEST(Xoshiro128Plus, DrawsAreMultiplesOfTwoToTheMinus24InUnitInterval) {
+TEST_P(Xoshiro128PlusStep, DrawsAreMultiplesOfTwoToTheMinus24InUnitInterval) {
     Xoshiro128Plus random(7);
+    onStep(random);
     for (int k = 0; k < 10000; ++k) {
         const float r = random.uniform();
         ASSERT_GE(r, 0.0F);
@@ -66,16 +75,16 @@ TEST(Xoshiro128Plus, FillEqualsRepeatedUniform) {
 
 // Over hundreds of refills, whichever way the draws are taken, the buffered
 // copies give exactly one generator's sequence.
-TEST(Xoshiro128Plus, MatchesThePlainSequenceAcrossBufferEnds) {
+TEST_P(Xoshiro128PlusStep, MatchesThePlainSequenceAcrossBufferEnds) {
     constexpr long long kDraws = 300000;
     for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{12345}}) {
-        EXPECT_GE(testing::matchingDraws(seed, kDraws), kDraws) << "seed " << seed;
+        EXPECT_GE(testing::matchingDraws(seed, kDraws, GetParam()), kDraws) << "seed " << seed;
     }
 }
 
 // A jump lands where stepping would: inside the buffer, at and across its
 // end, and far beyond; ahead() leaves its origin where it was.
-TEST(Xoshiro128Plus, DiscardAndAheadLandWhereSteppingWould) {
+TEST_P(Xoshiro128PlusStep, DiscardAndAheadLandWhereSteppingWould) {
     struct Row {
         std::size_t drawnFirst;
         std::uint64_t skipped;
@@ -86,6 +95,7 @@ TEST(Xoshiro128Plus, DiscardAndAheadLandWhereSteppingWould) {
     };
     for (const Row& row : rows) {
         Xoshiro128Plus origin(2026);
+        onStep(origin);
         testing::PlainXoshiro stepping(2026);
         for (std::size_t k = 0; k < row.drawnFirst; ++k) {
             ASSERT_EQ(origin.uniform(), stepping.uniform());

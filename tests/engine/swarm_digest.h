@@ -4,6 +4,7 @@
 // into one number, so a change in any bit shows. The engine tests pin them
 // and bench/engine_digest prints them; both take the cases from here.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "engine/xoshiro_steps.h"
 
 namespace corvane::testing {
 
@@ -120,12 +122,13 @@ private:
     std::uint32_t s_[4]{};
 };
 
-// How many draws of Xoshiro128Plus match the plain sequence before the
-// first difference, at least total when none differs. They are taken by
-// uniform(), fill() and take() in uneven blocks, so buffer ends fall
-// everywhere.
-inline long long matchingDraws(std::uint64_t seed, long long total) {
+// How many draws of Xoshiro128Plus on SIMD step `step` (engine/xoshiro_steps.h)
+// match the plain sequence before the first difference, at least total when
+// none differs. They are taken by uniform(), fill() and take() in uneven
+// blocks, so buffer ends fall everywhere.
+inline long long matchingDraws(std::uint64_t seed, long long total, std::size_t step) {
     Xoshiro128Plus buffered(seed);
+    useXoshiroStep(buffered, step);
     PlainXoshiro plain(seed);
     std::vector<float> scratch(1000);
     long long done = 0;
