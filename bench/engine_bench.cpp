@@ -1,12 +1,16 @@
 // One generation (oneg) with a plot that draws nothing, per function,
 // topology and size, on all threads; then the large sizes per thread count
-// (Threads/.../<threads>, 0 for all), and initialisation per thread count.
+// (Threads/.../<threads>, 0 for all), the generator alone, and initialisation
+// per thread count.
 // 1e9 / items_per_second is the cost of one particle-coordinate-generation
 // (or particle-coordinate initialised) in nanoseconds.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/bench_swarm.h"
 
@@ -41,6 +45,26 @@ void initialisation(benchmark::State& state, SwarmParams params, const Paralleli
     }
     const auto cells = static_cast<std::int64_t>(params.popSize) * params.dimension;
     state.SetItemsProcessed(state.iterations() * cells);
+}
+
+// The generator on its own: draws a block at a time, and the jump a part of
+// a large swarm makes to its first particle's draws.
+void draws(benchmark::State& state) {
+    Xoshiro128Plus random(kSeed);
+    std::vector<float> out(std::size_t{1} << 16U);
+    for (auto _ : state) {
+        random.fill(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+
+void jump(benchmark::State& state) {
+    const Xoshiro128Plus random(kSeed);
+    constexpr std::uint64_t kDrawsOfHalfASwarm = std::uint64_t{3} * 5000 * 100;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(random.ahead(kDrawsOfHalfASwarm)->uniform());
+    }
 }
 
 // The thread counts of the thread axis; 0 is all the hardware's.
@@ -85,6 +109,8 @@ void registerAll() {
             }
         }
     }
+    benchmark::RegisterBenchmark("Generator/fill", draws)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Generator/ahead", jump);
     for (const int threads : kThreadCounts) {
         const std::string name =
             "Initialise/" + workloadName(kInitialisedSwarm) + "/" + std::to_string(threads);
