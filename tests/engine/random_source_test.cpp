@@ -83,16 +83,27 @@ TEST_P(Xoshiro128PlusStep, MatchesThePlainSequenceAcrossBufferEnds) {
 }
 
 // A jump lands where stepping would: inside the buffer, at and across its
-// end, and far beyond; ahead() leaves its origin where it was.
+// end, whole buffers on from a partly read one, and far beyond; ahead()
+// leaves its origin where it was.
 TEST_P(Xoshiro128PlusStep, DiscardAndAheadLandWhereSteppingWould) {
     struct Row {
         std::size_t drawnFirst;
         std::uint64_t skipped;
     };
-    const Row rows[] = {
+    std::vector<Row> rows = {
         {0, 0},    {0, 1},       {0, 4095},   {0, 4096},     {0, 4097},     {5, 4091},
         {5, 4092}, {4000, 5000}, {3, 123457}, {4096, 24576}, {17, 5000011},
     };
+    // The same place in a later buffer, and a draw either side of it.
+    constexpr std::size_t kBuffered = Xoshiro128Plus::kBuffered;
+    for (const std::size_t drawnFirst : {std::size_t{1}, kBuffered / 2, kBuffered - 1}) {
+        for (const std::uint64_t buffers : {1U, 3U}) {
+            for (const std::uint64_t skipped :
+                 {buffers * kBuffered - 1, buffers * kBuffered, buffers * kBuffered + 1}) {
+                rows.push_back({drawnFirst, skipped});
+            }
+        }
+    }
     for (const Row& row : rows) {
         Xoshiro128Plus origin(2026);
         onStep(origin);
