@@ -73,10 +73,10 @@ TEST(Xoshiro128Plus, FillEqualsRepeatedUniform) {
     }
 }
 
-// Over hundreds of refills, whichever way the draws are taken, the buffered
+// Over a hundred refills, whichever way the draws are taken, the buffered
 // copies give exactly one generator's sequence.
 TEST_P(Xoshiro128PlusStep, MatchesThePlainSequenceAcrossBufferEnds) {
-    constexpr long long kDraws = 300000;
+    constexpr long long kDraws = 100 * static_cast<long long>(Xoshiro128Plus::kBuffered);
     for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{12345}}) {
         EXPECT_GE(testing::matchingDraws(seed, kDraws, GetParam()), kDraws) << "seed " << seed;
     }
@@ -90,12 +90,26 @@ TEST_P(Xoshiro128PlusStep, DiscardAndAheadLandWhereSteppingWould) {
         std::size_t drawnFirst;
         std::uint64_t skipped;
     };
+    constexpr std::size_t kBuffered = Xoshiro128Plus::kBuffered;
     std::vector<Row> rows = {
-        {0, 0},    {0, 1},       {0, 4095},   {0, 4096},     {0, 4097},     {5, 4091},
-        {5, 4092}, {4000, 5000}, {3, 123457}, {4096, 24576}, {17, 5000011},
+        // Nothing and one draw; about the first buffer end.
+        {0, 0},
+        {0, 1},
+        {0, kBuffered - 1},
+        {0, kBuffered},
+        {0, kBuffered + 1},
+        // From inside a buffer to its end and one past it, and on into the
+        // buffer after next.
+        {5, kBuffered - 5},
+        {5, kBuffered - 4},
+        {kBuffered * 31 / 32, kBuffered * 5 / 4},
+        // From a fully read buffer, whole buffers on; and many buffers and a
+        // part, and far beyond.
+        {kBuffered, 6 * kBuffered},
+        {3, 30 * kBuffered + kBuffered / 7},
+        {17, 1000 * kBuffered + kBuffered * 2 / 3},
     };
     // The same place in a later buffer, and a draw either side of it.
-    constexpr std::size_t kBuffered = Xoshiro128Plus::kBuffered;
     for (const std::size_t drawnFirst : {std::size_t{1}, kBuffered / 2, kBuffered - 1}) {
         for (const std::uint64_t buffers : {1U, 3U}) {
             for (const std::uint64_t skipped :
@@ -117,7 +131,8 @@ TEST_P(Xoshiro128PlusStep, DiscardAndAheadLandWhereSteppingWould) {
         testing::PlainXoshiro unmoved = stepping;
         EXPECT_EQ(origin.uniform(), unmoved.uniform()) << "ahead() moved its origin";
         stepping.discard(row.skipped);
-        for (int k = 0; k < 5000; ++k) {
+        // Past the next buffer end wherever the jump landed.
+        for (std::size_t k = 0; k < kBuffered + kBuffered / 4; ++k) {
             const float expected = stepping.uniform();
             ASSERT_EQ(jumping.uniform(), expected)
                 << "after " << row.drawnFirst << " + " << row.skipped << ", draw " << k;
