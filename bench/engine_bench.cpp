@@ -38,7 +38,7 @@ void generation(benchmark::State& state, const SwarmParams& params,
 
 void initialisation(benchmark::State& state, SwarmParams params, const Parallelism& parallelism) {
     Swarm swarm;
-    FixedSeedRandom random(kSeed);
+    FixedSeedRandom random(kScatterSeed);
     for (auto _ : state) {
         initialise(params, swarm, random, parallelism);
         benchmark::DoNotOptimize(swarm.posRow(1));
@@ -50,7 +50,7 @@ void initialisation(benchmark::State& state, SwarmParams params, const Paralleli
 // The generator on its own: draws a block at a time, and the jump a part of
 // a large swarm makes to its first particle's draws.
 void draws(benchmark::State& state) {
-    Xoshiro128Plus random(kSeed);
+    Xoshiro128Plus random(kScatterSeed);
     std::vector<float> out(std::size_t{1} << 16U);
     for (auto _ : state) {
         random.fill(out);
@@ -60,7 +60,7 @@ void draws(benchmark::State& state) {
 }
 
 void jump(benchmark::State& state) {
-    const Xoshiro128Plus random(kSeed);
+    const Xoshiro128Plus random(kScatterSeed);
     constexpr std::uint64_t kDrawsOfHalfASwarm = std::uint64_t{3} * 5000 * 100;
     for (auto _ : state) {
         benchmark::DoNotOptimize(random.ahead(kDrawsOfHalfASwarm)->uniform());
@@ -88,9 +88,9 @@ void registerAll() {
                                          std::string(topology.name) + "/" +
                                          std::to_string(workload.popSize) + "/" +
                                          std::to_string(workload.dimension);
-                benchmark::RegisterBenchmark(name.c_str(), generation,
-                                             benchParams(workload, topology.gloLoc, function.code),
-                                             Parallelism{})
+                benchmark::RegisterBenchmark(
+                    name.c_str(), generation,
+                    workloadParams(workload, topology.gloLoc, function.code), Parallelism{})
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
             }
@@ -102,7 +102,7 @@ void registerAll() {
                 const std::string name = "Threads/" + std::string(function.name) + "/global/" +
                                          workloadName(workload) + "/" + std::to_string(threads);
                 benchmark::RegisterBenchmark(name.c_str(), generation,
-                                             benchParams(workload, 0, function.code),
+                                             workloadParams(workload, 0, function.code),
                                              Parallelism{threads})
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
@@ -115,7 +115,7 @@ void registerAll() {
         const std::string name =
             "Initialise/" + workloadName(kInitialisedSwarm) + "/" + std::to_string(threads);
         benchmark::RegisterBenchmark(name.c_str(), initialisation,
-                                     benchParams(kInitialisedSwarm, 0, FunctionCode::sphere),
+                                     workloadParams(kInitialisedSwarm, 0, FunctionCode::sphere),
                                      Parallelism{threads})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -13,6 +13,7 @@
 
 #include "engine/xoshiro_steps.h"
 #include "tests/engine/swarm_digest.h"
+#include "tests/support/fixed_seed_random.h"
 
 int main() {
     using namespace corvane;
@@ -25,7 +26,7 @@ int main() {
                         std::string(steps[step].name).c_str());
             continue;
         }
-        for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, bench::kSeed}) {
+        for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, kScatterSeed}) {
             const long long matched = matchingDraws(seed, kDraws, step);
             std::printf("Xoshiro128Plus %-8s seed %-10llu %s after %lld draws\n",
                         std::string(steps[step].name).c_str(),

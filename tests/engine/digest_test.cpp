@@ -64,12 +64,12 @@ TEST_P(EngineDigest, FixedSeedRunsMatchThePlainSequenceAndThePinnedDigests) {
         const BenchmarkFunction& function = kBenchmarkFunctions[f];
         for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
             const DigestCase& digestCase = kDigestCases[c];
-            FixedSeedRandom scatter(testing::kScatterSeed);
-            FixedSeedRandom generations(testing::kGenerationSeed);
+            FixedSeedRandom scatter(kScatterSeed);
+            FixedSeedRandom generations(kGenerationSeed);
             onStep(scatter);
             onStep(generations);
-            testing::PlainXoshiro plainScatter(testing::kScatterSeed);
-            testing::PlainXoshiro plainGenerations(testing::kGenerationSeed);
+            testing::PlainXoshiro plainScatter(kScatterSeed);
+            testing::PlainXoshiro plainGenerations(kGenerationSeed);
             const std::uint64_t shipped =
                 testing::runDigest(function.code, digestCase, scatter, generations);
             const std::uint64_t plain =
@@ -88,8 +88,8 @@ TEST_P(EngineDigest, EveryThreadCountGivesThePinnedDigests) {
         for (std::size_t f = 0; f < kBenchmarkFunctions.size(); ++f) {
             const BenchmarkFunction& function = kBenchmarkFunctions[f];
             for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
-                FixedSeedRandom scatter(testing::kScatterSeed);
-                FixedSeedRandom generations(testing::kGenerationSeed);
+                FixedSeedRandom scatter(kScatterSeed);
+                FixedSeedRandom generations(kGenerationSeed);
                 onStep(scatter);
                 onStep(generations);
                 EXPECT_EQ(testing::runDigest(function.code, kDigestCases[c], scatter, generations,

@@ -11,13 +11,14 @@
 #include <span>
 #include <vector>
 
-#include "bench/bench_swarm.h"
+#include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
 #include "engine/generation.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "engine/xoshiro_steps.h"
+#include "tests/support/fixed_runs.h"
 
 namespace corvane::testing {
 
@@ -156,7 +157,7 @@ inline long long matchingDraws(std::uint64_t seed, long long total, std::size_t 
 }
 
 struct DigestCase {
-    bench::Workload workload;
+    Workload workload;
     std::int16_t gloLoc;
     int generations;
 };
@@ -175,7 +176,7 @@ inline constexpr DigestCase kDigestCases[] = {
 // the generations from generations, both reseeded as Run reseeds.
 inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, RandomSource& scatter,
                                RandomSource& generations, const Parallelism& parallelism = {}) {
-    SwarmParams params = bench::benchParams(c.workload, c.gloLoc, function);
+    SwarmParams params = workloadParams(c.workload, c.gloLoc, function);
     params.maxIter = static_cast<std::int16_t>(c.generations);
     Swarm swarm;
     initialise(params, swarm, scatter, parallelism);
@@ -196,9 +197,5 @@ inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, Rando
 // The thread counts every digest is checked with besides the default
 // setting, each splitting even the smallest swarm; 0 is all the hardware's.
 inline constexpr int kDigestThreads[] = {1, 2, 3, 8, 0};
-
-// The seeds of the scatter and of the generations.
-inline constexpr std::uint64_t kScatterSeed = bench::kSeed;
-inline constexpr std::uint64_t kGenerationSeed = bench::kSeed + 1;
 
 }  // namespace corvane::testing
