@@ -162,10 +162,11 @@ struct DigestCase {
     int generations;
 };
 
-// Sizes whose draws per particle (3 D a generation, 4 D at initialisation)
-// put the generator's buffer ends (every Xoshiro128Plus::kBuffered draws)
-// inside a coordinate's draws again and again; 600 coordinates span more
-// than one block of a row.
+// Sizes whose draws per particle (D times kMoveDrawsPerCoordinate a
+// generation, D times kScatterDrawsPerCoordinate at initialisation) put the
+// generator's buffer ends (every Xoshiro128Plus::kBuffered draws) inside a
+// coordinate's draws again and again; 600 coordinates span more than one
+// block of a row.
 inline constexpr DigestCase kDigestCases[] = {
     {{40, 2}, 0, 300},  {{40, 2}, 2, 300},   {{40, 5}, 6, 300},
     {{40, 5}, 40, 300}, {{200, 30}, 0, 100}, {{200, 30}, 2, 100},
