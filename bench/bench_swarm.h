@@ -10,17 +10,11 @@
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "tests/support/fixed_runs.h"
 #include "tests/support/fixed_seed_random.h"
 #include "tests/support/null_plotter.h"
 
 namespace corvane::bench {
-
-inline constexpr std::uint64_t kSeed = 20240611;
-
-struct Workload {
-    int popSize;
-    int dimension;
-};
 
 // The sizes every engine benchmark and the peer comparison run.
 inline constexpr Workload kWorkloads[] = {
@@ -44,22 +38,7 @@ inline constexpr Function kTimedFunctions[] = {
     {"rastrigin", FunctionCode::rastrigin},
 };
 
-// The window's defaults apart from size, topology and function.
-inline SwarmParams benchParams(Workload workload, std::int16_t gloLoc, FunctionCode function) {
-    SwarmParams params;
-    params.popSize = static_cast<std::int16_t>(workload.popSize);
-    params.dimension = static_cast<std::int16_t>(workload.dimension);
-    params.inertiaW = 0.9F;
-    params.maxV = 10.0F;
-    params.maxIter = 2000;
-    params.maxP = 100.0F;
-    params.minError = 0.0;
-    params.gloLoc = gloLoc;
-    params.funType = static_cast<std::int16_t>(function);
-    return params;
-}
-
-// A run as Run starts it, on a fixed seed, with the generator the program
+// A run as Run starts it, on the fixed seeds, with the generator the program
 // uses for the generations.
 struct BenchRun {
     explicit BenchRun(SwarmParams runParams, Parallelism runParallelism = {})
@@ -68,9 +47,9 @@ struct BenchRun {
     }
 
     void restart() {
-        FixedSeedRandom scatter(kSeed);
-        initialise(params, swarm, scatter, kSeed, parallelism);
-        random.seed(kSeed + 1);
+        FixedSeedRandom scatter(kScatterSeed);
+        initialise(params, swarm, scatter, kScatterSeed, parallelism);
+        random.seed(kGenerationSeed);
         nIter = 1;
     }
 

@@ -1,12 +1,16 @@
 // One generation (oneg) with a plot that draws nothing, per function,
 // topology and size, on all threads; then the large sizes per thread count
-// (Threads/.../<threads>, 0 for all), and initialisation per thread count.
+// (Threads/.../<threads>, 0 for all), the generator alone, and initialisation
+// per thread count.
 // 1e9 / items_per_second is the cost of one particle-coordinate-generation
 // (or particle-coordinate initialised) in nanoseconds.
 
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "bench/bench_swarm.h"
 
@@ -34,13 +38,33 @@ void generation(benchmark::State& state, const SwarmParams& params,
 
 void initialisation(benchmark::State& state, SwarmParams params, const Parallelism& parallelism) {
     Swarm swarm;
-    FixedSeedRandom random(kSeed);
+    FixedSeedRandom random(kScatterSeed);
     for (auto _ : state) {
-        initialise(params, swarm, random, kSeed, parallelism);
+        initialise(params, swarm, random, kScatterSeed, parallelism);
         benchmark::DoNotOptimize(swarm.posRow(1));
     }
     const auto cells = static_cast<std::int64_t>(params.popSize) * params.dimension;
     state.SetItemsProcessed(state.iterations() * cells);
+}
+
+// The generator on its own: draws a block at a time, and the jump a part of
+// a large swarm makes to its first particle's draws.
+void draws(benchmark::State& state) {
+    Xoshiro128Plus random(kScatterSeed);
+    std::vector<float> out(std::size_t{1} << 16U);
+    for (auto _ : state) {
+        random.fill(out);
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(out.size()));
+}
+
+void jump(benchmark::State& state) {
+    const Xoshiro128Plus random(kScatterSeed);
+    constexpr std::uint64_t kDrawsOfHalfASwarm = std::uint64_t{3} * 5000 * 100;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(random.ahead(kDrawsOfHalfASwarm)->uniform());
+    }
 }
 
 // The thread counts of the thread axis; 0 is all the hardware's.
@@ -64,9 +88,9 @@ void registerAll() {
                                          std::string(topology.name) + "/" +
                                          std::to_string(workload.popSize) + "/" +
                                          std::to_string(workload.dimension);
-                benchmark::RegisterBenchmark(name.c_str(), generation,
-                                             benchParams(workload, topology.gloLoc, function.code),
-                                             Parallelism{})
+                benchmark::RegisterBenchmark(
+                    name.c_str(), generation,
+                    workloadParams(workload, topology.gloLoc, function.code), Parallelism{})
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
             }
@@ -78,18 +102,20 @@ void registerAll() {
                 const std::string name = "Threads/" + std::string(function.name) + "/global/" +
                                          workloadName(workload) + "/" + std::to_string(threads);
                 benchmark::RegisterBenchmark(name.c_str(), generation,
-                                             benchParams(workload, 0, function.code),
+                                             workloadParams(workload, 0, function.code),
                                              Parallelism{threads})
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
             }
         }
     }
+    benchmark::RegisterBenchmark("Generator/fill", draws)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("Generator/ahead", jump);
     for (const int threads : kThreadCounts) {
         const std::string name =
             "Initialise/" + workloadName(kInitialisedSwarm) + "/" + std::to_string(threads);
         benchmark::RegisterBenchmark(name.c_str(), initialisation,
-                                     benchParams(kInitialisedSwarm, 0, FunctionCode::sphere),
+                                     workloadParams(kInitialisedSwarm, 0, FunctionCode::sphere),
                                      Parallelism{threads})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();

@@ -3,23 +3,36 @@
 // unchanged: run it before and after and compare the output. The engine
 // tests pin the same digests.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/xoshiro_steps.h"
 #include "tests/engine/swarm_digest.h"
+#include "tests/support/fixed_seed_random.h"
 
 int main() {
     using namespace corvane;
     using namespace corvane::testing;
     constexpr long long kDraws = 3000000;
-    for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, bench::kSeed}) {
-        const long long matched = matchingDraws(seed, kDraws);
-        std::printf("Xoshiro128Plus seed %-10llu %s after %lld draws\n",
-                    static_cast<unsigned long long>(seed),
-                    matched >= kDraws ? "matches the plain sequence" : "DIFFERS", matched);
+    const std::span<const XoshiroStep> steps = xoshiroSteps();
+    for (std::size_t step = 0; step < steps.size(); ++step) {
+        if (!steps[step].runsHere()) {
+            std::printf("Xoshiro128Plus %-8s not run: this CPU lacks it\n",
+                        std::string(steps[step].name).c_str());
+            continue;
+        }
+        for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, kScatterSeed}) {
+            const long long matched = matchingDraws(seed, kDraws, step);
+            std::printf("Xoshiro128Plus %-8s seed %-10llu %s after %lld draws\n",
+                        std::string(steps[step].name).c_str(),
+                        static_cast<unsigned long long>(seed),
+                        matched >= kDraws ? "matches the plain sequence" : "DIFFERS", matched);
+        }
     }
     std::vector<std::uint64_t> digests;
     for (const BenchmarkFunction& function : kBenchmarkFunctions) {

@@ -238,8 +238,9 @@ int main(int argc, char** argv) {
                 if (name.find(only) == std::string::npos) {
                     continue;
                 }
-                const Comparison c = compare(benchParams(workload, topology.gloLoc, function.code),
-                                             itemsPerRun, itemsPerSide);
+                const Comparison c =
+                    compare(workloadParams(workload, topology.gloLoc, function.code), itemsPerRun,
+                            itemsPerSide);
                 const double ratio = c.peerNs / c.oursNs;
                 const double goal = goalFor(name);
                 const bool met = ratio >= goal;

@@ -102,7 +102,7 @@ constexpr int kGenerations[] = {1, 20, 100};
 GenerationDots recordGeneration(int generation) {
     // On one thread: the dots are the same, and no idle worker spins while
     // the dots are timed.
-    BenchRun run(benchParams(kWorkload, 2, FunctionCode::sphere), Parallelism{1});
+    BenchRun run(workloadParams(kWorkload, 2, FunctionCode::sphere), Parallelism{1});
     while (run.nIter < generation) {
         run.step();
     }

@@ -74,8 +74,8 @@ struct BlockDraws {
 
 void splitDraws(const float* draws, std::size_t count, BlockDraws& out) {
     for (std::size_t d = 0; d < count; ++d) {
-        out.r2[d] = draws[3 * d + 1];
-        out.r3[d] = draws[3 * d + 2];
+        out.r2[d] = draws[kMoveDrawsPerCoordinate * d + 1];
+        out.r3[d] = draws[kMoveDrawsPerCoordinate * d + 2];
     }
 }
 
@@ -190,12 +190,13 @@ CORVANE_VECTOR_CLONES void moveRange(const SwarmParams& params, Swarm& swarm, Ra
     const std::span<float> vel{swarm.velRow(range.first), cells};
     const std::span<float> pos{swarm.posRow(range.first), cells};
     const std::span<const float> pBest{swarm.pBestRow(range.first), cells};
-    float scratch[3 * kBlockCoordinates];
+    float scratch[kMoveDrawsPerCoordinate * kBlockCoordinates];
     float nbr[kBlockCoordinates];
     for (std::size_t first = 0; first < cells; first += kBlockCoordinates) {
         const std::size_t count = std::min(kBlockCoordinates, cells - first);
         const std::span<const float> nbrBest = nbrBestCells(swarm, moved, first, count, nbr);
-        const std::span<const float> draws = random.take({scratch, 3 * count});
+        const std::span<const float> draws =
+            random.take({scratch, kMoveDrawsPerCoordinate * count});
         const std::span<float> blockVel = vel.subspan(first, count);
         updateVelocity(blockVel, pos.subspan(first, count), pBest.subspan(first, count), nbrBest,
                        draws, w, params.maxV);
@@ -236,9 +237,10 @@ void plotRange(const SwarmParams& params, const Swarm& swarm, DotPlotter& plot, 
     plot.draw({batch.data(), count});
 }
 
-std::uint64_t drawsBefore(int i, int dimension, int perCoordinate) {
+// The draws of the moves of particles 1 to i - 1.
+std::uint64_t drawsBefore(int i, int dimension) {
     return static_cast<std::uint64_t>(i - 1) * static_cast<std::uint64_t>(dimension) *
-           static_cast<std::uint64_t>(perCoordinate);
+           kMoveDrawsPerCoordinate;
 }
 
 // Moves the swarm a batch of particles at a time on this thread, drawing as it
@@ -261,7 +263,7 @@ void movePart(const SwarmParams& params, Swarm& swarm, const RandomSource& rando
               int parts, int part, MovedParticle* moved) {
     const ParticleRange range = partOf(swarm.popSize(), parts, part);
     const std::unique_ptr<RandomSource> source =
-        random.ahead(drawsBefore(range.first, swarm.dimension(), 3));
+        random.ahead(drawsBefore(range.first, swarm.dimension()));
     moveRange(params, swarm, *source, w, range, moved + (range.first - 1));
 }
 
@@ -296,7 +298,7 @@ void runInParts(const SwarmParams& params, Swarm& swarm, RandomSource& random, D
         },
         [&] { settleLeader(swarm, candidates, nIter, holder); },
         [&](int part) { movePart(params, swarm, random, w, parts, part, moved.get()); });
-    random.discard(drawsBefore(popSize + 1, swarm.dimension(), 3));
+    random.discard(drawsBefore(popSize + 1, swarm.dimension()));
     plotRange(params, swarm, plot, {1, popSize}, moved.get());
 }
 
@@ -350,7 +352,7 @@ void updateVelocity(std::span<float> vel, std::span<const float> pos, std::span<
     BlockDraws split;
     for (std::size_t first = 0; first < vel.size(); first += kBlockCoordinates) {
         const std::size_t count = std::min(kBlockCoordinates, vel.size() - first);
-        splitDraws(draws.data() + 3 * first, count, split);
+        splitDraws(draws.data() + kMoveDrawsPerCoordinate * first, count, split);
         for (std::size_t k = 0; k < count; ++k) {
             const std::size_t d = first + k;
             const double x = pos[d];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -52,7 +53,12 @@ int neighbourhoodBestOf(const SwarmParams& params, const Swarm& swarm, int i);
 // into nbrRing(0..nbrSize); a generation leaves the last particle's there.
 void recordRing(Swarm& swarm, int i);
 
-// For each coordinate d, with the draws r1, r2, r3 at draws[3d..3d+2]:
+// The draws a generation takes for each coordinate of every particle, in
+// particle and coordinate order: r1, r2 and r3 of updateVelocity.
+inline constexpr std::size_t kMoveDrawsPerCoordinate = 3;
+
+// For each coordinate d, with its draws r1, r2, r3 the d-th
+// kMoveDrawsPerCoordinate of draws:
 //
 //   vel(d) = 2 r2 (pBest(d) - pos(d)) + w vel(d) + 2 r3 (nbrBest(d) - pos(d))
 //

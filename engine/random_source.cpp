@@ -1,13 +1,14 @@
 #include "engine/random_source.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <span>
+#include <utility>
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define CORVANE_X86_AVX2_PATH 1
-#include <immintrin.h>
-#endif
+#include "engine/xoshiro_steps.h"
 
 namespace corvane {
 
@@ -16,6 +17,8 @@ namespace {
 constexpr std::size_t kLanes = Xoshiro128Plus::kLanes;
 constexpr std::size_t kRun = Xoshiro128Plus::kRun;
 
+using Lanes = std::uint32_t[4][kLanes];
+
 std::uint64_t splitmix64(std::uint64_t& state) {
     std::uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
     z = (z ^ (z >> 30U)) * 0xBF58476D1CE4E5B9ULL;
@@ -23,124 +26,135 @@ std::uint64_t splitmix64(std::uint64_t& state) {
     return z ^ (z >> 31U);
 }
 
-// One generator's state, stepped on its own: for seeding the copies and for
-// building the jump table.
-struct State {
-    std::uint32_t word[4];
+// The one xoshiro128+ step, of one generator in std::uint32_t words or of
+// several side by side in vectors of them; out gets their outputs. Inlined
+// into each caller, so it is built for the caller's target.
+template <typename Word>
+[[gnu::always_inline]] inline void step(Word (&s)[4], Word& out) {
+    out = s[0] + s[3];
+    const Word t = s[1] << 9U;
+    s[2] ^= s[0];
+    s[3] ^= s[1];
+    s[1] ^= s[2];
+    s[0] ^= s[3];
+    s[2] ^= t;
+    s[3] = (s[3] << 11U) | (s[3] >> 21U);
+}
+
+// Width copies side by side in the compiler's generic vectors, which GCC and
+// Clang map to the registers of the target the code is built for: SSE2 on
+// x86-64 and NEON on ARM without any flag, AVX2 under its attribute.
+template <std::size_t Width>
+using Words [[gnu::vector_size(4 * Width)]] = std::uint32_t;
+template <std::size_t Width>
+using SignedWords [[gnu::vector_size(4 * Width)]] = std::int32_t;
+template <std::size_t Width>
+using Floats [[gnu::vector_size(4 * Width)]] = float;
+
+// Lane i of a and b interleaved within each group of four lanes, as the
+// unpack instructions of SSE2 and AVX2 do: `size` lanes of a, then as many
+// of b, from the lower half of the group or from its upper half.
+constexpr int interleavedLane(std::size_t width, std::size_t size, bool upper, std::size_t i) {
+    const std::size_t block = (i % 4) / size;
+    const std::size_t lane = (block / 2) * size + i % size + (upper ? 2 : 0);
+    return static_cast<int>((i / 4) * 4 + lane + (block % 2) * width);
+}
+
+template <std::size_t Width, std::size_t Size, bool Upper, std::size_t... I>
+[[gnu::always_inline]] inline void interleave(const Words<Width>& a, const Words<Width>& b,
+                                              Words<Width>& out,
+                                              std::index_sequence<I...> /*lanes*/) {
+    out = __builtin_shufflevector(a, b, interleavedLane(Width, Size, Upper, I)...);
+}
+
+template <std::size_t Width, std::size_t Size, bool Upper>
+[[gnu::always_inline]] inline void interleave(const Words<Width>& a, const Words<Width>& b,
+                                              Words<Width>& out) {
+    interleave<Width, Size, Upper>(a, b, out, std::make_index_sequence<Width>{});
+}
+
+// The same, read and written at any address, as the unaligned load and store
+// instructions do. Clang keeps the lower alignment of a class member, not of
+// an alias template.
+template <std::size_t Width>
+struct Unaligned {
+    using Words [[gnu::vector_size(4 * Width), gnu::aligned(4), gnu::may_alias]] = std::uint32_t;
 };
+using UnalignedFloats4 [[gnu::vector_size(16), gnu::aligned(4), gnu::may_alias]] = float;
 
-constexpr void advance(State& s) {
-    const std::uint32_t t = s.word[1] << 9U;
-    s.word[2] ^= s.word[0];
-    s.word[3] ^= s.word[1];
-    s.word[1] ^= s.word[2];
-    s.word[0] ^= s.word[3];
-    s.word[2] ^= t;
-    s.word[3] = (s.word[3] << 11U) | (s.word[3] >> 21U);
+// Lane group g of draws, four lanes, goes to out + 4 g kRun.
+template <std::size_t Width, std::size_t... Group>
+[[gnu::always_inline]] inline void storeGroups(const Floats<Width>& draws, float* out,
+                                               std::index_sequence<Group...> /*groups*/) {
+    ((*reinterpret_cast<UnalignedFloats4*>(out + 4 * Group * kRun) = __builtin_shufflevector(
+          draws, draws, 4 * Group, 4 * Group + 1, 4 * Group + 2, 4 * Group + 3)),
+     ...);
 }
 
-using Lanes = std::uint32_t[4][kLanes];
-
-// Four copies at a time in the compiler's generic vectors, which GCC and
-// Clang map to SSE2 on x86-64 and NEON on ARM without any target flag.
-using Vector4 = std::uint32_t __attribute__((vector_size(16)));
-using Signed4 = std::int32_t __attribute__((vector_size(16)));
-using Float4 = float __attribute__((vector_size(16)));
-
-Vector4 load4(const std::uint32_t* from) {
-    Vector4 v;
-    std::memcpy(&v, from, sizeof v);
-    return v;
-}
-
-void store4(std::uint32_t* to, Vector4 v) { std::memcpy(to, &v, sizeof v); }
-
-// The draws of four outputs: the top 24 bits, scaled exactly into [0, 1).
-// Below 2^24 the signed conversion is exact and is the one SIMD units have.
-void storeDraws4(float* to, Vector4 bits) {
-    const Float4 draws =
-        __builtin_convertvector(__builtin_convertvector(bits >> 8U, Signed4), Float4) * 0x1p-24F;
-    std::memcpy(to, &draws, sizeof draws);
-}
-
-// Steps copies first..first+3 through their runs. Four steps at a time, the
-// 4 x 4 block of outputs is transposed so each copy's run lands in order.
-void runFourCopies(Lanes& lanes, std::size_t first, float* out) {
-    Vector4 s0 = load4(&lanes[0][first]);
-    Vector4 s1 = load4(&lanes[1][first]);
-    Vector4 s2 = load4(&lanes[2][first]);
-    Vector4 s3 = load4(&lanes[3][first]);
-    for (std::size_t j = 0; j < kRun; j += 4) {
-        Vector4 step[4];
-        for (Vector4& o : step) {
-            o = s0 + s3;
-            const Vector4 t = s1 << 9U;
-            s2 ^= s0;
-            s3 ^= s1;
-            s1 ^= s2;
-            s0 ^= s3;
-            s2 ^= t;
-            s3 = (s3 << 11U) | (s3 >> 21U);
-        }
-        for (std::size_t k = 0; k < 4; ++k) {
-            storeDraws4(out + (first + k) * kRun + j,
-                        Vector4{step[0][k], step[1][k], step[2][k], step[3][k]});
-        }
-    }
-    store4(&lanes[0][first], s0);
-    store4(&lanes[1][first], s1);
-    store4(&lanes[2][first], s2);
-    store4(&lanes[3][first], s3);
-}
-
-void runCopies(Lanes& lanes, float* out) {
-    for (std::size_t first = 0; first < kLanes; first += 4) {
-        runFourCopies(lanes, first, out);
+// Four outputs of each of Width copies, output[n] holding step n of every
+// copy, go to the copies' runs in order: out + c * kRun is copy c's. The
+// 4 x 4 blocks are transposed in registers; the draws are the top 24 bits,
+// scaled exactly into [0, 1) (below 2^24 the signed conversion is exact and
+// is the one SIMD units have).
+template <std::size_t Width>
+[[gnu::always_inline]] inline void storeDraws(const Words<Width> (&output)[4], float* out) {
+    Words<Width> low01;
+    Words<Width> high01;
+    Words<Width> low23;
+    Words<Width> high23;
+    interleave<Width, 1, false>(output[0], output[1], low01);
+    interleave<Width, 1, true>(output[0], output[1], high01);
+    interleave<Width, 1, false>(output[2], output[3], low23);
+    interleave<Width, 1, true>(output[2], output[3], high23);
+    // runs[r] holds the four outputs of copies r, r + 4, ...
+    Words<Width> runs[4];
+    interleave<Width, 2, false>(low01, low23, runs[0]);
+    interleave<Width, 2, true>(low01, low23, runs[1]);
+    interleave<Width, 2, false>(high01, high23, runs[2]);
+    interleave<Width, 2, true>(high01, high23, runs[3]);
+    for (std::size_t r = 0; r < 4; ++r) {
+        const Floats<Width> draws =
+            __builtin_convertvector(__builtin_convertvector(runs[r] >> 8U, SignedWords<Width>),
+                                    Floats<Width>) *
+            0x1p-24F;
+        storeGroups<Width>(draws, out + r * kRun, std::make_index_sequence<Width / 4>{});
     }
 }
 
-#ifdef CORVANE_X86_AVX2_PATH
-// All eight copies in one AVX2 register per state word. The transpose works
-// within each 128-bit half, so copies k and k + 4 come out of one register.
+// Steps every copy through its run, Width copies at a time.
+template <std::size_t Width>
+[[gnu::always_inline]] inline void runCopies(Lanes& lanes, float* out) {
+    static_assert(kLanes % Width == 0 && Width % 4 == 0 && kRun % 4 == 0);
+    for (std::size_t first = 0; first < kLanes; first += Width) {
+        Words<Width> s[4];
+        for (std::size_t w = 0; w < 4; ++w) {
+            s[w] = *reinterpret_cast<const typename Unaligned<Width>::Words*>(&lanes[w][first]);
+        }
+        for (std::size_t j = 0; j < kRun; j += 4) {
+            Words<Width> output[4];
+            for (Words<Width>& o : output) {
+                step(s, o);
+            }
+            storeDraws<Width>(output, out + first * kRun + j);
+        }
+        for (std::size_t w = 0; w < 4; ++w) {
+            *reinterpret_cast<typename Unaligned<Width>::Words*>(&lanes[w][first]) = s[w];
+        }
+    }
+}
+
+// Four copies at a time: SSE2 on x86-64 and NEON on ARM, which every such
+// CPU has.
+void runCopiesGeneric(Lanes& lanes, float* out) { runCopies<4>(lanes, out); }
+
+bool runsEverywhere() { return true; }
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define CORVANE_X86_AVX2_STEP 1
+
+// All eight copies in one register per state word.
 __attribute__((target("avx2"))) void runCopiesAvx2(Lanes& lanes, float* out) {
-    static_assert(kLanes == 8);
-    __m256i s0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[0]));
-    __m256i s1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[1]));
-    __m256i s2 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[2]));
-    __m256i s3 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(lanes[3]));
-    for (std::size_t j = 0; j < kRun; j += 4) {
-        __m256i step[4];
-        for (__m256i& o : step) {
-            o = _mm256_add_epi32(s0, s3);
-            const __m256i t = _mm256_slli_epi32(s1, 9);
-            s2 = _mm256_xor_si256(s2, s0);
-            s3 = _mm256_xor_si256(s3, s1);
-            s1 = _mm256_xor_si256(s1, s2);
-            s0 = _mm256_xor_si256(s0, s3);
-            s2 = _mm256_xor_si256(s2, t);
-            s3 = _mm256_or_si256(_mm256_slli_epi32(s3, 11), _mm256_srli_epi32(s3, 21));
-        }
-        const __m256i low01 = _mm256_unpacklo_epi32(step[0], step[1]);
-        const __m256i high01 = _mm256_unpackhi_epi32(step[0], step[1]);
-        const __m256i low23 = _mm256_unpacklo_epi32(step[2], step[3]);
-        const __m256i high23 = _mm256_unpackhi_epi32(step[2], step[3]);
-        const __m256i runs[4] = {
-            _mm256_unpacklo_epi64(low01, low23),
-            _mm256_unpackhi_epi64(low01, low23),
-            _mm256_unpacklo_epi64(high01, high23),
-            _mm256_unpackhi_epi64(high01, high23),
-        };
-        for (std::size_t k = 0; k < 4; ++k) {
-            const __m256 draws = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(runs[k], 8)),
-                                               _mm256_set1_ps(0x1p-24F));
-            _mm_storeu_ps(out + k * kRun + j, _mm256_castps256_ps128(draws));
-            _mm_storeu_ps(out + (k + 4) * kRun + j, _mm256_extractf128_ps(draws, 1));
-        }
-    }
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[0]), s0);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[1]), s1);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[2]), s2);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(lanes[3]), s3);
+    runCopies<8>(lanes, out);
 }
 
 bool hasAvx2() {
@@ -149,120 +163,159 @@ bool hasAvx2() {
 }
 #endif
 
-// After its run each copy stands where the next one began; the next buffer
-// starts kLanes - 1 runs further on.
-constexpr std::size_t kJumpSteps = (kLanes - 1) * kRun;
+constexpr XoshiroStep kSteps[] = {
+    {"generic", runsEverywhere, runCopiesGeneric},
+#ifdef CORVANE_X86_AVX2_STEP
+    {"avx2", hasAvx2, runCopiesAvx2},
+#endif
+};
 
-// The step is linear over GF(2), so a fixed number of steps is one
-// 128 x 128 bit matrix. Entry [n][v] is the image of the state whose only
-// set bits are the nibble v at nibble position n; a jump is the XOR of 32
-// entries.
-struct JumpTable {
+std::uint8_t widestStepHere() {
+    static const std::uint8_t widest = [] {
+        std::size_t step = 0;
+        for (std::size_t k = 0; k < std::size(kSteps); ++k) {
+            if (kSteps[k].runsHere()) {
+                step = k;
+            }
+        }
+        return static_cast<std::uint8_t>(step);
+    }();
+    return widest;
+}
+
+// One generator's state.
+struct State {
+    std::uint32_t word[4];
+};
+
+// The step is linear over GF(2), so any number of steps is one 128 x 128 bit
+// matrix. Entry [q][v] is the image of the state whose only set bits are the
+// nibble v at nibble position q, so a jump is the XOR of 32 entries.
+struct Jump {
     std::uint32_t entry[32][16][4];
 };
 
-JumpTable makeJumpTable(std::size_t steps) {
-    State column[128]{};
-    for (int bit = 0; bit < 128; ++bit) {
-        State& s = column[bit];
-        s.word[bit / 32] = 1U << (bit % 32);
-        for (std::size_t step = 0; step < steps; ++step) {
-            advance(s);
+State jumped(const Jump& jump, const State& s) {
+    Words<4> image{};
+    for (std::size_t w = 0; w < 4; ++w) {
+        for (std::size_t q = 0; q < 8; ++q) {
+            Words<4> entry;
+            std::memcpy(&entry, jump.entry[8 * w + q][(s.word[w] >> (4 * q)) & 15U], sizeof entry);
+            image ^= entry;
         }
-    }
-    JumpTable table{};
-    for (int nibble = 0; nibble < 32; ++nibble) {
-        for (unsigned v = 0; v < 16; ++v) {
-            for (int b = 0; b < 4; ++b) {
-                if (((v >> b) & 1U) != 0) {
-                    for (int w = 0; w < 4; ++w) {
-                        table.entry[nibble][v][w] ^= column[4 * nibble + b].word[w];
-                    }
-                }
-            }
-        }
-    }
-    return table;
-}
-
-Vector4 imageUnder(const JumpTable& table, const std::uint32_t (&word)[4]) {
-    Vector4 image{};
-    for (int w = 0; w < 4; ++w) {
-        for (int q = 0; q < 8; ++q) {
-            const unsigned v = (word[w] >> (4 * q)) & 15U;
-            image ^= load4(table.entry[8 * w + q][v]);
-        }
-    }
-    return image;
-}
-
-void jumpCopies(Lanes& lanes) {
-    static const JumpTable table = makeJumpTable(kJumpSteps);
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        const std::uint32_t word[4] = {lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k]};
-        const Vector4 image = imageUnder(table, word);
-        for (int w = 0; w < 4; ++w) {
-            lanes[w][k] = image[w];
-        }
-    }
-}
-
-// The step is linear over GF(2): power j holds the images of the 128 unit
-// states after 2^j steps, so a jump by any count is at most 64
-// matrix-vector products.
-struct PowerTable {
-    State column[64][128];
-};
-
-// A mask per bit rather than a branch: the bits of a state are random.
-State applyColumns(const State (&column)[128], const State& s) {
-    Vector4 image{};
-    for (int bit = 0; bit < 128; ++bit) {
-        const std::uint32_t mask = 0U - ((s.word[bit / 32] >> (bit % 32)) & 1U);
-        image ^= load4(column[bit].word) & mask;
     }
     return {{image[0], image[1], image[2], image[3]}};
 }
 
-std::unique_ptr<PowerTable> makePowerTable() {
-    auto table = std::make_unique<PowerTable>();
-    for (int bit = 0; bit < 128; ++bit) {
-        State& s = table->column[0][bit];
-        s.word[bit / 32] = 1U << (bit % 32);
-        advance(s);
-    }
-    for (int j = 1; j < 64; ++j) {
-        for (int bit = 0; bit < 128; ++bit) {
-            table->column[j][bit] = applyColumns(table->column[j - 1], table->column[j - 1][bit]);
-        }
-    }
-    return table;
-}
-
-State jumped(State s, std::uint64_t steps) {
-    static const std::unique_ptr<PowerTable> table = makePowerTable();
-    for (int j = 0; steps != 0; ++j, steps >>= 1U) {
-        if ((steps & 1U) != 0) {
-            s = applyColumns(table->column[j], s);
-        }
-    }
+// The state whose only set bit is bit % 32 of word bit / 32.
+State unitState(std::size_t bit) {
+    State s{};
+    s.word[bit / 32] = 1U << (bit % 32);
     return s;
 }
 
-// Copy 0 jumps; each further copy stands one run past the one before.
-void jumpLanes(Lanes& lanes, std::uint64_t steps) {
-    static const JumpTable oneRun = makeJumpTable(kRun);
-    State s{{lanes[0][0], lanes[1][0], lanes[2][0], lanes[3][0]}};
-    s = jumped(s, steps);
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        if (k > 0) {
-            const Vector4 image = imageUnder(oneRun, s.word);
-            s = {{image[0], image[1], image[2], image[3]}};
+// The image of unitState(bit).
+State column(const Jump& jump, std::size_t bit) {
+    const auto& entry = jump.entry[bit / 4][1U << (bit % 4)];
+    return {{entry[0], entry[1], entry[2], entry[3]}};
+}
+
+// The jump that maps unitState(bit) to image(bit).
+template <typename Image>
+std::unique_ptr<Jump> jumpWithColumns(Image image) {
+    auto jump = std::make_unique<Jump>();
+    for (std::size_t q = 0; q < 32; ++q) {
+        State columns[4];
+        for (std::size_t b = 0; b < 4; ++b) {
+            columns[b] = image(4 * q + b);
         }
-        for (int w = 0; w < 4; ++w) {
-            lanes[w][k] = s.word[w];
+        for (unsigned v = 1; v < 16; ++v) {
+            // v less its lowest bit, already made, plus that bit's column.
+            const auto low = static_cast<unsigned>(__builtin_ctz(v));
+            for (std::size_t w = 0; w < 4; ++w) {
+                jump->entry[q][v][w] = jump->entry[q][v & (v - 1)][w] ^ columns[low].word[w];
+            }
         }
     }
+    return jump;
+}
+
+// a's steps, then b's.
+std::unique_ptr<Jump> composed(const Jump& a, const Jump& b) {
+    return jumpWithColumns([&](std::size_t bit) { return jumped(b, column(a, bit)); });
+}
+
+std::unique_ptr<Jump> oneStep() {
+    return jumpWithColumns([](std::size_t bit) {
+        State s = unitState(bit);
+        std::uint32_t output = 0;
+        step(s.word, output);
+        return s;
+    });
+}
+
+// The jump by steps (1 or more), squared up from one step; only the result
+// is kept.
+std::unique_ptr<Jump> jumpBy(std::uint64_t steps) {
+    std::unique_ptr<Jump> power = oneStep();
+    std::unique_ptr<Jump> result;
+    for (;;) {
+        if ((steps & 1U) != 0) {
+            result = result ? composed(*result, *power) : std::make_unique<Jump>(*power);
+        }
+        steps >>= 1U;
+        if (steps == 0) {
+            return result;
+        }
+        power = composed(*power, *power);
+    }
+}
+
+// The jumps by 2^j steps for j from 0 to 63, so a jump by any count is one
+// product per set bit. Built on the first discard: a run whose draws all
+// come in turn never needs it.
+class Powers {
+public:
+    Powers() {
+        power_[0] = oneStep();
+        for (std::size_t j = 1; j < 64; ++j) {
+            power_[j] = composed(*power_[j - 1], *power_[j - 1]);
+        }
+    }
+
+    State advanced(State s, std::uint64_t steps) const {
+        for (std::size_t j = 0; steps != 0; ++j, steps >>= 1U) {
+            if ((steps & 1U) != 0) {
+                s = jumped(*power_[j], s);
+            }
+        }
+        return s;
+    }
+
+private:
+    std::unique_ptr<Jump> power_[64];
+};
+
+State advanced(State s, std::uint64_t steps) {
+    static const Powers powers;
+    return powers.advanced(s, steps);
+}
+
+// Copy 0 stands at first, each further copy one run past the one before.
+void placeCopies(Lanes& lanes, State first) {
+    static const std::unique_ptr<Jump> oneRun = jumpBy(kRun);
+    for (std::size_t k = 0; k < kLanes; ++k) {
+        if (k > 0) {
+            first = jumped(*oneRun, first);
+        }
+        for (std::size_t w = 0; w < 4; ++w) {
+            lanes[w][k] = first.word[w];
+        }
+    }
+}
+
+State copyOf(const Lanes& lanes, std::size_t k) {
+    return {{lanes[0][k], lanes[1][k], lanes[2][k], lanes[3][k]}};
 }
 
 }  // namespace
@@ -284,23 +337,21 @@ std::span<const float> RandomSource::take(std::span<float> scratch) {
     return scratch;
 }
 
-Xoshiro128Plus::Xoshiro128Plus(std::uint64_t seed) { this->seed(seed); }
+std::span<const XoshiroStep> xoshiroSteps() { return kSteps; }
+
+void useXoshiroStep(Xoshiro128Plus& random, std::size_t step) {
+    random.step_ = static_cast<std::uint8_t>(step);
+}
+
+Xoshiro128Plus::Xoshiro128Plus(std::uint64_t seed) : step_(widestStepHere()) { this->seed(seed); }
 
 // splitmix64 spreads any 64-bit value, zero included, over the 128-bit state,
-// which then can never be all zero. Copy k starts k runs on.
+// which then can never be all zero.
 void Xoshiro128Plus::seed(std::uint64_t value) {
     const std::uint64_t a = splitmix64(value);
     const std::uint64_t b = splitmix64(value);
-    State s{{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32U),
-             static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32U)}};
-    for (std::size_t k = 0; k < kLanes; ++k) {
-        for (int w = 0; w < 4; ++w) {
-            lanes_[w][k] = s.word[w];
-        }
-        for (std::size_t step = 0; step < kRun; ++step) {
-            advance(s);
-        }
-    }
+    placeCopies(lanes_, {{static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(a >> 32U),
+                          static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(b >> 32U)}});
     next_ = kBuffered;
 }
 
@@ -337,7 +388,7 @@ void Xoshiro128Plus::discard(std::uint64_t count) {
         next_ += count;
         return;
     }
-    jumpLanes(lanes_, count - pending);
+    placeCopies(lanes_, advanced(copyOf(lanes_, 0), count - pending));
     next_ = kBuffered;
 }
 
@@ -348,17 +399,9 @@ std::unique_ptr<RandomSource> Xoshiro128Plus::ahead(std::uint64_t offset) const 
 }
 
 void Xoshiro128Plus::refill() {
-#ifdef CORVANE_X86_AVX2_PATH
-    static const bool avx2 = hasAvx2();
-    if (avx2) {
-        runCopiesAvx2(lanes_, buffer_);
-    } else {
-        runCopies(lanes_, buffer_);
-    }
-#else
-    runCopies(lanes_, buffer_);
-#endif
-    jumpCopies(lanes_);
+    kSteps[step_].run(lanes_, buffer_);
+    // The last copy ends where the next buffer begins.
+    placeCopies(lanes_, copyOf(lanes_, kLanes - 1));
     next_ = 0;
 }
 

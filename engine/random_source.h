@@ -68,6 +68,8 @@ public:
     static constexpr std::size_t kBuffered = kLanes * kRun;
 
 private:
+    friend void useXoshiroStep(Xoshiro128Plus& random, std::size_t step);
+
     void refill();
 
     // Word w of copy k is lanes_[w][k]. Copy k stands k runs past the
@@ -76,6 +78,9 @@ private:
     // The draws in sequence order.
     float buffer_[kBuffered]{};
     std::size_t next_ = kBuffered;
+    // The SIMD step refill() runs (engine/xoshiro_steps.h): the widest this
+    // CPU has, unless a test named another.
+    std::uint8_t step_ = 0;
 };
 
 }  // namespace corvane

@@ -105,7 +105,7 @@ float scaled(float r, float limit) {
 // random, which stands at the first draw of range.first.
 void scatterRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                   ParticleRange range) {
-    float scratch[4 * kBlockCoordinates];
+    float scratch[kScatterDrawsPerCoordinate * kBlockCoordinates];
     const auto dimension = static_cast<std::size_t>(swarm.dimension());
     for (int i = range.first; i <= range.last; ++i) {
         float* pos = swarm.posRow(i);
@@ -113,9 +113,10 @@ void scatterRange(const SwarmParams& params, Swarm& swarm, RandomSource& random,
         float* pBest = swarm.pBestRow(i);
         for (std::size_t first = 0; first < dimension; first += kBlockCoordinates) {
             const std::size_t count = std::min(kBlockCoordinates, dimension - first);
-            const std::span<const float> draws = random.take({scratch, 4 * count});
+            const std::span<const float> draws =
+                random.take({scratch, kScatterDrawsPerCoordinate * count});
             for (std::size_t k = 0; k < count; ++k) {
-                const float* r = &draws[4 * k];
+                const float* r = &draws[kScatterDrawsPerCoordinate * k];
                 const std::size_t d = first + k;
                 const float position = scaled(r[0], params.maxP);
                 const float speed = scaled(r[1], params.maxV);
@@ -145,7 +146,8 @@ void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random, std::ui
         scatterRange(params, swarm, random, {1, popSize});
         return;
     }
-    const auto drawsPerParticle = 4 * static_cast<std::uint64_t>(dimension);
+    const auto drawsPerParticle =
+        kScatterDrawsPerCoordinate * static_cast<std::uint64_t>(dimension);
     forEachPart(parallelism, parts, [&](int part) {
         const ParticleRange range = partOf(popSize, parts, part);
         const std::unique_ptr<RandomSource> source =

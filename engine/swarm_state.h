@@ -100,6 +100,10 @@ private:
 // Bytes that allocate(popSize, dimension) needs for all of the arrays.
 std::uint64_t swarmBytes(int popSize, int dimension);
 
+// The draws initialise takes for each coordinate of every particle, in
+// particle and coordinate order: position, speed, and the sign of each.
+inline constexpr std::size_t kScatterDrawsPerCoordinate = 4;
+
 // What Run does to the swarm: the dimension override of the two-dimensional
 // function, fresh arrays, the neighbourhood size, and a random scatter from
 // random seeded with seed. A large swarm is scattered on every thread, with

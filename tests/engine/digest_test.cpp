@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/benchmarks.h"
+#include "tests/engine/each_xoshiro_step.h"
 #include "tests/engine/swarm_digest.h"
 #include "tests/support/fixed_seed_random.h"
 
@@ -48,19 +49,27 @@ std::string caseName(const BenchmarkFunction& function, const DigestCase& c) {
            " gens=" + std::to_string(c.generations);
 }
 
+// The runs on each SIMD step of the generator.
+class EngineDigest : public testing::EachXoshiroStep {};
+
+INSTANTIATE_TEST_SUITE_P(EachStep, EngineDigest, testing::kEachXoshiroStep,
+                         testing::xoshiroStepName);
+
 // The program's generator, read in place a block at a time, and the plain
 // one-output-at-a-time sequence through the base class give the same runs,
 // and those runs are the pinned ones.
-TEST(EngineDigest, FixedSeedRunsMatchThePlainSequenceAndThePinnedDigests) {
+TEST_P(EngineDigest, FixedSeedRunsMatchThePlainSequenceAndThePinnedDigests) {
     static_assert(std::size(kExpected) == kBenchmarkFunctions.size());
     for (std::size_t f = 0; f < kBenchmarkFunctions.size(); ++f) {
         const BenchmarkFunction& function = kBenchmarkFunctions[f];
         for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
             const DigestCase& digestCase = kDigestCases[c];
-            FixedSeedRandom scatter(testing::kScatterSeed);
-            FixedSeedRandom generations(testing::kGenerationSeed);
-            testing::PlainXoshiro plainScatter(testing::kScatterSeed);
-            testing::PlainXoshiro plainGenerations(testing::kGenerationSeed);
+            FixedSeedRandom scatter(kScatterSeed);
+            FixedSeedRandom generations(kGenerationSeed);
+            onStep(scatter);
+            onStep(generations);
+            testing::PlainXoshiro plainScatter(kScatterSeed);
+            testing::PlainXoshiro plainGenerations(kGenerationSeed);
             const std::uint64_t shipped =
                 testing::runDigest(function.code, digestCase, scatter, generations);
             const std::uint64_t plain =
@@ -73,14 +82,16 @@ TEST(EngineDigest, FixedSeedRunsMatchThePlainSequenceAndThePinnedDigests) {
 }
 
 // Split into parts on any number of threads, every run keeps its digest.
-TEST(EngineDigest, EveryThreadCountGivesThePinnedDigests) {
+TEST_P(EngineDigest, EveryThreadCountGivesThePinnedDigests) {
     for (const int threads : testing::kDigestThreads) {
         const Parallelism parallelism{threads, 0};
         for (std::size_t f = 0; f < kBenchmarkFunctions.size(); ++f) {
             const BenchmarkFunction& function = kBenchmarkFunctions[f];
             for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
-                FixedSeedRandom scatter(testing::kScatterSeed);
-                FixedSeedRandom generations(testing::kGenerationSeed);
+                FixedSeedRandom scatter(kScatterSeed);
+                FixedSeedRandom generations(kGenerationSeed);
+                onStep(scatter);
+                onStep(generations);
                 EXPECT_EQ(testing::runDigest(function.code, kDigestCases[c], scatter, generations,
                                              parallelism),
                           kExpected[f][c])

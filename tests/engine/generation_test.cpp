@@ -62,10 +62,11 @@ Swarm swarmOf(const SwarmParams& p, const std::vector<Particle>& particles) {
     return swarm;
 }
 
-// Exactly the draws of one generation of a two-coordinate swarm: three
-// per coordinate of every particle, the pattern repeated.
+// Exactly the draws of one generation of a two-coordinate swarm, the
+// pattern repeated.
 ScriptedRandom oneGeneration(std::initializer_list<float> pattern, int popSize) {
-    return ScriptedRandom(testing::repeated(pattern, static_cast<std::size_t>(popSize) * 3U * 2U));
+    return ScriptedRandom(testing::repeated(
+        pattern, static_cast<std::size_t>(popSize) * kMoveDrawsPerCoordinate * 2U));
 }
 
 void expectRow(const float* actual, float x, float y, const char* what, int i) {
@@ -499,7 +500,7 @@ TEST(UpdateVelocity, ClampsStrictlyBeyondMaxV) {
     const std::vector<float> after{10.0F, -10.0F, 10.0F, -10.0F, 9.5F, -10.0F};
     std::vector<float> vel = before;
     const std::vector<float> zero(vel.size(), 0.0F);
-    const std::vector<float> draws(3 * vel.size(), 0.5F);
+    const std::vector<float> draws(kMoveDrawsPerCoordinate * vel.size(), 0.5F);
     updateVelocity(vel, zero, zero, zero, draws, 1.0F, 10.0F);
     EXPECT_EQ(vel, after);
 }

@@ -11,24 +11,33 @@
 #include <span>
 #include <vector>
 
+#include "tests/engine/each_xoshiro_step.h"
 #include "tests/engine/scripted_random.h"
 #include "tests/engine/swarm_digest.h"
 
 namespace corvane {
 namespace {
 
+// The buffered generator on each SIMD step it can fill its buffer with.
+class Xoshiro128PlusStep : public testing::EachXoshiroStep {};
+
+INSTANTIATE_TEST_SUITE_P(EachStep, Xoshiro128PlusStep, testing::kEachXoshiroStep,
+                         testing::xoshiroStepName);
+
 // Draws of seed 12345 from an independent implementation of splitmix64 and
 // xoshiro128+, as multiples of 2^-24 (the first four outputs, top 24 bits).
-TEST(Xoshiro128Plus, MatchesReferenceDraws) {
+TEST_P(Xoshiro128PlusStep, MatchesReferenceDraws) {
     Xoshiro128Plus random(12345);
+    onStep(random);
     const std::array<double, 4> expected{14565358, 12231735, 7185920, 15039018};
     for (std::size_t k = 0; k < expected.size(); ++k) {
         EXPECT_EQ(random.uniform(), expected[k] * 0x1p-24) << "draw " << k;
     }
 }
 
-TEST(Xoshiro128Plus, DrawsAreMultiplesOfTwoToTheMinus24InUnitInterval) {
+TEST_P(Xoshiro128PlusStep, DrawsAreMultiplesOfTwoToTheMinus24InUnitInterval) {
     Xoshiro128Plus random(7);
+    onStep(random);
     for (int k = 0; k < 10000; ++k) {
         const float r = random.uniform();
         ASSERT_GE(r, 0.0F);
@@ -64,28 +73,54 @@ TEST(Xoshiro128Plus, FillEqualsRepeatedUniform) {
     }
 }
 
-// Over hundreds of refills, whichever way the draws are taken, the buffered
+// Over a hundred refills, whichever way the draws are taken, the buffered
 // copies give exactly one generator's sequence.
-TEST(Xoshiro128Plus, MatchesThePlainSequenceAcrossBufferEnds) {
-    constexpr long long kDraws = 300000;
+TEST_P(Xoshiro128PlusStep, MatchesThePlainSequenceAcrossBufferEnds) {
+    constexpr long long kDraws = 100 * static_cast<long long>(Xoshiro128Plus::kBuffered);
     for (const std::uint64_t seed : {std::uint64_t{0}, std::uint64_t{1}, std::uint64_t{12345}}) {
-        EXPECT_GE(testing::matchingDraws(seed, kDraws), kDraws) << "seed " << seed;
+        EXPECT_GE(testing::matchingDraws(seed, kDraws, GetParam()), kDraws) << "seed " << seed;
     }
 }
 
 // A jump lands where stepping would: inside the buffer, at and across its
-// end, and far beyond; ahead() leaves its origin where it was.
-TEST(Xoshiro128Plus, DiscardAndAheadLandWhereSteppingWould) {
+// end, whole buffers on from a partly read one, and far beyond; ahead()
+// leaves its origin where it was.
+TEST_P(Xoshiro128PlusStep, DiscardAndAheadLandWhereSteppingWould) {
     struct Row {
         std::size_t drawnFirst;
         std::uint64_t skipped;
     };
-    const Row rows[] = {
-        {0, 0},    {0, 1},       {0, 4095},   {0, 4096},     {0, 4097},     {5, 4091},
-        {5, 4092}, {4000, 5000}, {3, 123457}, {4096, 24576}, {17, 5000011},
+    constexpr std::size_t kBuffered = Xoshiro128Plus::kBuffered;
+    std::vector<Row> rows = {
+        // Nothing and one draw; about the first buffer end.
+        {0, 0},
+        {0, 1},
+        {0, kBuffered - 1},
+        {0, kBuffered},
+        {0, kBuffered + 1},
+        // From inside a buffer to its end and one past it, and on into the
+        // buffer after next.
+        {5, kBuffered - 5},
+        {5, kBuffered - 4},
+        {kBuffered * 31 / 32, kBuffered * 5 / 4},
+        // From a fully read buffer, whole buffers on; and many buffers and a
+        // part, and far beyond.
+        {kBuffered, 6 * kBuffered},
+        {3, 30 * kBuffered + kBuffered / 7},
+        {17, 1000 * kBuffered + kBuffered * 2 / 3},
     };
+    // The same place in a later buffer, and a draw either side of it.
+    for (const std::size_t drawnFirst : {std::size_t{1}, kBuffered / 2, kBuffered - 1}) {
+        for (const std::uint64_t buffers : {1U, 3U}) {
+            for (const std::uint64_t skipped :
+                 {buffers * kBuffered - 1, buffers * kBuffered, buffers * kBuffered + 1}) {
+                rows.push_back({drawnFirst, skipped});
+            }
+        }
+    }
     for (const Row& row : rows) {
         Xoshiro128Plus origin(2026);
+        onStep(origin);
         testing::PlainXoshiro stepping(2026);
         for (std::size_t k = 0; k < row.drawnFirst; ++k) {
             ASSERT_EQ(origin.uniform(), stepping.uniform());
@@ -96,7 +131,8 @@ TEST(Xoshiro128Plus, DiscardAndAheadLandWhereSteppingWould) {
         testing::PlainXoshiro unmoved = stepping;
         EXPECT_EQ(origin.uniform(), unmoved.uniform()) << "ahead() moved its origin";
         stepping.discard(row.skipped);
-        for (int k = 0; k < 5000; ++k) {
+        // Past the next buffer end wherever the jump landed.
+        for (std::size_t k = 0; k < kBuffered + kBuffered / 4; ++k) {
             const float expected = stepping.uniform();
             ASSERT_EQ(jumping.uniform(), expected)
                 << "after " << row.drawnFirst << " + " << row.skipped << ", draw " << k;

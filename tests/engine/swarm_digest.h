@@ -4,18 +4,21 @@
 // into one number, so a change in any bit shows. The engine tests pin them
 // and bench/engine_digest prints them; both take the cases from here.
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <span>
 #include <vector>
 
-#include "bench/bench_swarm.h"
+#include "engine/benchmarks.h"
 #include "engine/dot_plotter.h"
 #include "engine/generation.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "engine/xoshiro_steps.h"
+#include "tests/support/fixed_runs.h"
 
 namespace corvane::testing {
 
@@ -117,12 +120,13 @@ private:
     std::uint32_t s_[4]{};
 };
 
-// How many draws of Xoshiro128Plus match the plain sequence before the
-// first difference, at least total when none differs. They are taken by
-// uniform(), fill() and take() in uneven blocks, so buffer ends fall
-// everywhere.
-inline long long matchingDraws(std::uint64_t seed, long long total) {
+// How many draws of Xoshiro128Plus on SIMD step `step` (engine/xoshiro_steps.h)
+// match the plain sequence before the first difference, at least total when
+// none differs. They are taken by uniform(), fill() and take() in uneven
+// blocks, so buffer ends fall everywhere.
+inline long long matchingDraws(std::uint64_t seed, long long total, std::size_t step) {
     Xoshiro128Plus buffered(seed);
+    useXoshiroStep(buffered, step);
     PlainXoshiro plain(seed);
     std::vector<float> scratch(1000);
     long long done = 0;
@@ -150,29 +154,27 @@ inline long long matchingDraws(std::uint64_t seed, long long total) {
 }
 
 struct DigestCase {
-    bench::Workload workload;
+    Workload workload;
     std::int16_t gloLoc;
     int generations;
 };
 
-// Sizes whose draws per particle (3 D a generation, 4 D at initialisation)
-// put the generator's buffer ends (every 4096 draws) inside a coordinate's
-// draws again and again; 600 coordinates span more than one block of a row.
+// Sizes whose draws per particle (D times kMoveDrawsPerCoordinate a
+// generation, D times kScatterDrawsPerCoordinate at initialisation) put the
+// generator's buffer ends (every Xoshiro128Plus::kBuffered draws) inside a
+// coordinate's draws again and again; 600 coordinates span more than one
+// block of a row.
 inline constexpr DigestCase kDigestCases[] = {
     {{40, 2}, 0, 300},  {{40, 2}, 2, 300},   {{40, 5}, 6, 300},
     {{40, 5}, 40, 300}, {{200, 30}, 0, 100}, {{200, 30}, 2, 100},
     {{7, 33}, 1, 300},  {{64, 3}, 4, 2000},  {{5, 600}, 2, 40},
 };
 
-// The seeds of the scatter and of the generations.
-inline constexpr std::uint64_t kScatterSeed = bench::kSeed;
-inline constexpr std::uint64_t kGenerationSeed = bench::kSeed + 1;
-
 // The digest of a run of function for the case: the scatter from scatter,
 // the generations from generations, both seeded afresh as Run seeds.
 inline std::uint64_t runDigest(FunctionCode function, const DigestCase& c, RandomSource& scatter,
                                RandomSource& generations, const Parallelism& parallelism = {}) {
-    SwarmParams params = bench::benchParams(c.workload, c.gloLoc, function);
+    SwarmParams params = workloadParams(c.workload, c.gloLoc, function);
     params.maxIter = static_cast<std::int16_t>(c.generations);
     Swarm swarm;
     initialise(params, swarm, scatter, kScatterSeed, parallelism);

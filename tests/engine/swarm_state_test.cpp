@@ -157,9 +157,9 @@ TEST_P(Initialise, TakesFourDrawsPerCoordinateInOrder) {
 TEST_P(Initialise, ScattersWithinTheLimitsOnBothSides) {
     constexpr int kParticles = 50;
     constexpr int kCoordinates = 10;
-    std::vector<float> script(std::size_t{4} * kParticles * kCoordinates);
+    std::vector<float> script(kScatterDrawsPerCoordinate * kParticles * kCoordinates);
     Xoshiro128Plus(2024).fill(script);
-    std::fill_n(script.begin(), 4 * kCoordinates, 0x1.fffffep-1F);
+    std::fill_n(script.begin(), kScatterDrawsPerCoordinate * kCoordinates, 0x1.fffffep-1F);
     testing::ScriptedRandom random(script);
     SwarmParams p = params(kParticles, kCoordinates);
     p.maxP = 3.7F;
