@@ -69,12 +69,14 @@ check_tidy() {
 }
 
 # The layers and what each may include: engine <- output <- control <- ui,
-# and Qt in ui/ alone. A quoted include names its folder from the top.
+# and Qt in ui/ (and the window's tests) alone; the tests own their fixtures
+# and never include bench/. A quoted include names its folder from the top.
 declare -A layer_may_include=(
   [engine]="engine"
   [output]="engine output"
   [control]="engine output control"
   [ui]="engine output control ui"
+  [tests]="engine output control ui tests"
 )
 
 check_layers() {
@@ -91,7 +93,7 @@ check_layers() {
         echo "$where: $layer/ may include only ${layer_may_include[$layer]}: $text" >&2
       else
         # Qt's headers: <QString>, <QtGui/qrgb.h> and <qstring.h>, not <queue>.
-        [[ $layer == ui || ! ${BASH_REMATCH[2]} =~ ^(Q|q.*\.h$) ]] && continue
+        [[ $layer == ui || $layer == tests || ! ${BASH_REMATCH[2]} =~ ^(Q|q.*\.h$) ]] && continue
         echo "$where: Qt belongs to ui/ alone: $text" >&2
       fi
       status=1
