@@ -42,7 +42,7 @@ std::optional<RangeViolation> checkRanges(const SwarmParams& params) {
         return RangeViolation{&SwarmParams::minError, params.minError};
     }
     const int gloLoc = params.gloLoc;
-    if (gloLoc < 0 || 2 * (gloLoc / 2) > popSize) {
+    if (gloLoc < 0 || neighbourhoodSize(params) > popSize) {
         return RangeViolation{&SwarmParams::gloLoc, gloLoc};
     }
     return std::nullopt;

@@ -87,14 +87,14 @@ std::uint64_t swarmBytes(int popSize, int dimension) {
     return 3 * cells * sizeof(float) + 2 * p * sizeof(double) + (2 * p + 1) * sizeof(std::int16_t);
 }
 
-namespace {
-
 std::int16_t neighbourhoodSize(const SwarmParams& params) {
     if (params.gloLoc <= 0) {
         return params.popSize;
     }
     return static_cast<std::int16_t>(2 * (params.gloLoc / 2));
 }
+
+namespace {
 
 // The exact product of two singles, rounded once on storing.
 float scaled(float r, float limit) {

@@ -104,6 +104,10 @@ std::uint64_t swarmBytes(int popSize, int dimension);
 // particle and coordinate order: position, speed, and the sign of each.
 inline constexpr std::size_t kScatterDrawsPerCoordinate = 4;
 
+// The ring's size: the whole swarm for Glo/Loc 0 (or below), else Glo/Loc
+// rounded down to even.
+std::int16_t neighbourhoodSize(const SwarmParams& params);
+
 // What Run does to the swarm: the dimension override of the two-dimensional
 // function, fresh arrays, the neighbourhood size, and a random scatter from
 // random seeded with seed. A large swarm is scattered on every thread, with
