@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <utility>
 
@@ -9,7 +10,8 @@ namespace corvane {
 
 // The date and the separator pinned. A comma by default, so that a label
 // or report that ignores the system's settings shows. Counts its clock
-// reads, for the rule that the report reads the clock once the file is open.
+// reads, for the rule that the report reads the clock once the file is open;
+// safely from the threads of a batch.
 class FixedFormats final : public SystemFormats {
 public:
     FixedFormats() = default;
@@ -23,7 +25,7 @@ public:
 
     std::string dateTime = "24.12.2026 09:05:07";
     char separator = ',';
-    mutable int clockReads = 0;
+    mutable std::atomic<int> clockReads{0};
 };
 
 }  // namespace corvane
