@@ -1,6 +1,7 @@
 #include "control/batch_run.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -105,40 +106,103 @@ struct FinishedRun {
     std::string line;
 };
 
-// Writes the finished runs in run order as soon as every earlier run has
-// written or given up, from whichever thread completes the run that was
-// missing; no run waits for another to finish.
+// Writes the finished runs in run order on a thread of its own, so no run
+// waits for the file: whatever has finished in an unbroken line from the
+// next run to write goes to the file in one append, and only then are its
+// lines printed. A fault stops the writing; what was written before stays.
 class RunSequence {
 public:
+    using Print = std::function<void(const std::string&)>;
+    using Fail = std::function<void(const std::string&)>;
+
+    RunSequence(Print print, Fail fail)
+        : print_(std::move(print)), fail_(std::move(fail)), writer_([this] { write(); }) {}
+    ~RunSequence() { finish(); }
+    RunSequence(const RunSequence&) = delete;
+    RunSequence& operator=(const RunSequence&) = delete;
+
     // Called once for every run taken: with nothing for a run that did not
-    // finish. Returns the message of a results file that failed.
-    std::optional<std::string> complete(std::uint64_t run, std::optional<FinishedRun> finished,
-                                        const std::function<void(const std::string&)>& print) {
-        const std::lock_guard lock(mutex_);
-        waiting_.emplace(run, std::move(finished));
-        std::optional<std::string> fault;
-        while (!waiting_.empty() && waiting_.begin()->first == next_) {
-            std::optional<FinishedRun> done = std::move(waiting_.begin()->second);
-            waiting_.erase(waiting_.begin());
-            ++next_;
-            if (!done || failed_) {
-                continue;
-            }
-            fault = appendToFile(done->fileName, [&done] { return done->report; });
-            if (fault) {
-                failed_ = true;
-                continue;
-            }
-            print(done->line);
+    // finish.
+    void complete(std::uint64_t run, std::optional<FinishedRun> finished) {
+        {
+            const std::lock_guard lock(mutex_);
+            waiting_.emplace(run, std::move(finished));
         }
-        return fault;
+        changed_.notify_one();
+    }
+
+    // Writes what is left to write, once every run taken has completed.
+    void finish() {
+        {
+            const std::lock_guard lock(mutex_);
+            finishing_ = true;
+        }
+        changed_.notify_one();
+        if (writer_.joinable()) {
+            writer_.join();
+        }
     }
 
 private:
+    // The runs from the next one on that are done, in order.
+    std::vector<FinishedRun> takeReady() {
+        std::vector<FinishedRun> ready;
+        while (!waiting_.empty() && waiting_.begin()->first == next_) {
+            if (waiting_.begin()->second) {
+                ready.push_back(std::move(*waiting_.begin()->second));
+            }
+            waiting_.erase(waiting_.begin());
+            ++next_;
+        }
+        return ready;
+    }
+
+    void write() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [this] {
+                return finishing_ || (!waiting_.empty() && waiting_.begin()->first == next_);
+            });
+            std::vector<FinishedRun> ready = takeReady();
+            const bool last = finishing_;
+            lock.unlock();
+            if (!ready.empty() && !failed_) {
+                writeRuns(ready);
+            }
+            lock.lock();
+            if (last && (waiting_.empty() || waiting_.begin()->first != next_)) {
+                return;
+            }
+        }
+    }
+
+    void writeRuns(const std::vector<FinishedRun>& runs) {
+        const auto reports = [&runs] {
+            std::string text;
+            for (const FinishedRun& run : runs) {
+                text += run.report;
+            }
+            return text;
+        };
+        if (const auto fault = appendToFile(runs.front().fileName, reports)) {
+            failed_ = true;
+            fail_(*fault);
+            return;
+        }
+        for (const FinishedRun& run : runs) {
+            print_(run.line);
+        }
+    }
+
+    Print print_;
+    Fail fail_;
     std::mutex mutex_;
+    std::condition_variable changed_;
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
     std::uint64_t next_ = 0;
-    bool failed_ = false;
+    bool finishing_ = false;
+    bool failed_ = false;  // the writer's own
+    std::thread writer_;
 };
 
 class Batch {
@@ -150,7 +214,12 @@ public:
           lines_(lines),
           messages_(messages),
           state_(state),
-          firstSeed_(firstSeed) {}
+          firstSeed_(firstSeed),
+          sequence_([this](const std::string& line) { printLine(line); },
+                    [this](const std::string& message) { fail(message); }) {}
+
+    // Once every worker is done: the last reports written.
+    void finish() { sequence_.finish(); }
 
     // Runs taken in order by each worker in turn until none is left.
     void work() {
@@ -205,10 +274,7 @@ private:
     }
 
     void complete(std::uint64_t run, std::optional<FinishedRun> finished) {
-        const auto print = [this](const std::string& line) { printLine(line); };
-        if (const auto fault = sequence_.complete(run, std::move(finished), print)) {
-            fail(*fault);
-        }
+        sequence_.complete(run, std::move(finished));
     }
 
     void printLine(const std::string& line) {
@@ -235,10 +301,11 @@ private:
     std::ostream& messages_;
     BatchState& state_;
     std::uint64_t firstSeed_;
-    RunSequence sequence_;
     std::atomic<std::uint64_t> nextRun_{0};
     std::atomic<bool> failed_{false};
     std::mutex failMutex_;
+    // Last, since its writer prints and fails through the members above.
+    RunSequence sequence_;
 };
 
 // Independent runs share the threads while each stays on one; a swarm big
@@ -276,6 +343,7 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     }
     batch.work();
     threads.clear();
+    batch.finish();
 
     const int status = batch.status();
     if (status > 128) {

@@ -38,6 +38,10 @@ void SwarmPlot::draw(std::span<const PlotDot> dots) {
         // the surface until they all are, so it holds for each of them.
         const float width = surface_.innerWidth();
         const float height = surface_.innerHeight();
+        // A surface without area shows nothing (the batch's has none).
+        if (!(width > 0.0F && height > 0.0F)) {
+            continue;
+        }
         // The arithmetic of every dot first, then the floor and the test of
         // what lands on the surface: kept apart, the divisions of many dots
         // overlap, which pays where most dots land on the plot.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -245,7 +246,10 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
                                    dir.path().string() + "\": Is a directory.\n");
     EXPECT_EQ(folder.lines, kBatchHeader);
 
-    // Room for two reports of the default Sphere run and not a third.
+    // Room for two reports of the default Sphere run and not a third. The
+    // reports are written as the runs finish, one or several at a time, so
+    // the file then holds the first one or two, whole, and the lines printed
+    // are theirs.
     const fs::path output = path("tight.txt");
     const BatchResult two = run(settings(FunctionCode::sphere, 3, output, 2, 1));
     ASSERT_EQ(two.status, kBatchSucceeded);
@@ -263,8 +267,13 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
                                      0),
               0U)
         << limited.messages;
-    EXPECT_EQ(runLines(limited.lines), runLines(two.lines));
-    EXPECT_EQ(fileText(output), expected);
+    const std::vector<std::string> printed = runLines(limited.lines);
+    const std::vector<std::string> both = runLines(two.lines);
+    ASSERT_LE(printed.size(), 2U);
+    EXPECT_TRUE(std::equal(printed.begin(), printed.end(), both.begin()));
+    const std::string kept = fileText(output);
+    EXPECT_EQ(kept, expected.substr(0, kept.size()));
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 4 * static_cast<long>(printed.size()));
 }
 
 TEST(BatchProgress, TellsRunsDoneTimeTakenAndTimeLeft) {

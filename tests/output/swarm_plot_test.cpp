@@ -8,6 +8,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace corvane {
@@ -139,6 +140,17 @@ TEST(SwarmPlot, DrawsNothingOffTheSurfaceOrWithoutAFloor) {
                        {c.x, c.y, DotKind::globalBest},
                    });
         EXPECT_TRUE(surface.dots.empty()) << c.what;
+    }
+}
+
+// A surface without area, as the batch's, is given no dots at all, not even
+// the origin's.
+TEST(SwarmPlot, DrawsNothingOnASurfaceWithoutArea) {
+    for (const auto& [width, height] : {std::pair{0.0F, 0.0F}, {800.0F, 0.0F}, {0.0F, 600.0F}}) {
+        RecordingSurface surface(width, height);
+        SwarmPlot plot(surface);
+        draw(plot, {{0.0F, 0.0F, DotKind::particle}, {-10.0F, -10.0F, DotKind::globalBest}});
+        EXPECT_TRUE(surface.dots.empty()) << width << " x " << height;
     }
 }
 
