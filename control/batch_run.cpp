@@ -22,6 +22,7 @@
 #include "output/plot_surface.h"
 #include "output/results_file.h"
 #include "output/swarm_plot.h"
+#include "output/system_formats.h"
 
 namespace corvane {
 
@@ -72,6 +73,21 @@ public:
     float innerHeight() const override { return 0.0F; }
     void setBackground(Rgb) override {}
     void setPoints(std::span<const SurfaceDot>) override {}
+};
+
+// The system's formats with the separator read once: a batch's locale does
+// not change while it runs, and asking for it every generation cost more
+// than a small swarm's scoring.
+class SteadyFormats final : public SystemFormats {
+public:
+    explicit SteadyFormats(const SystemFormats& formats)
+        : formats_(formats), separator_(formats.decimalSeparator()) {}
+    std::string dateTimeNow() const override { return formats_.dateTimeNow(); }
+    char decimalSeparator() const override { return separator_; }
+
+private:
+    const SystemFormats& formats_;
+    char separator_;
 };
 
 // One run with its own records, generator, plot and controller, loaded and
@@ -333,7 +349,8 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     lines << kBatchHeader;
     lines.flush();
 
-    Batch batch(settings, formats, lines, messages, state,
+    const SteadyFormats steady(formats);
+    Batch batch(settings, steady, lines, messages, state,
                 settings.request.seed.value_or(clockSeed()));
     const int workers = workersFor(settings, check.params);
     std::vector<std::jthread> threads;
