@@ -24,13 +24,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 struct BatchResult {
     int status = 0;
     std::string lines;
@@ -91,7 +84,7 @@ TEST_F(BatchRun, ReportsAreThoseOfTheWindowsControllerByteForByte) {
         rig.panel.fields[Control::DimensionText] = "4";
         ASSERT_TRUE(rig.setParaAndRun(function.code));
         rig.tickUntilIdle(400);
-        const std::string window = fileText(rig.resultsPath);
+        const std::string window = readFile(rig.resultsPath);
         ASSERT_FALSE(window.empty());
 
         BatchSettings s = settings(function.code, ControllerRig::kSeed, path("batch.txt"));
@@ -100,7 +93,7 @@ TEST_F(BatchRun, ReportsAreThoseOfTheWindowsControllerByteForByte) {
         s.request.fieldTexts[entryIndex(Control::DimensionText)] = "4";
         const BatchResult batch = run(s);
         ASSERT_EQ(batch.status, kBatchSucceeded) << batch.messages;
-        EXPECT_EQ(fileText(path("batch.txt")), window);
+        EXPECT_EQ(readFile(path("batch.txt")), window);
         EXPECT_EQ(batch.lines, std::string(kBatchHeader) + "1\t" +
                                    std::to_string(ControllerRig::kSeed) + "\t" +
                                    rig.panel.labels[Display::Label_gen] + "\t" +
@@ -143,7 +136,7 @@ TEST_F(BatchRun, ManyRunsAreTheSingleRunsOnAnyNumberOfThreads) {
             const std::vector<std::string> lines = runLines(one.lines);
             singles.insert(singles.end(), lines.begin(), lines.end());
         }
-        const std::string singleReports = fileText(path("single.txt"));
+        const std::string singleReports = readFile(path("single.txt"));
         ASSERT_EQ(singles.size(), row.runs);
         EXPECT_EQ(singles[1].substr(0, singles[1].find('\t')), "18446744073709551615");
         EXPECT_EQ(singles[2].substr(0, singles[2].find('\t')), "0");
@@ -154,7 +147,7 @@ TEST_F(BatchRun, ManyRunsAreTheSingleRunsOnAnyNumberOfThreads) {
             const BatchResult batch = run(rowSettings(kFirstSeed, output, row.runs, threads));
             ASSERT_EQ(batch.status, kBatchSucceeded) << batch.messages;
             EXPECT_EQ(runLines(batch.lines), singles);
-            EXPECT_EQ(fileText(output), singleReports);
+            EXPECT_EQ(readFile(output), singleReports);
             fs::remove(output);
             // The run column counts the runs in order.
             std::istringstream in(batch.lines);
@@ -226,7 +219,7 @@ TEST_F(BatchRun, AStopKeepsTheFinishedRunsWhole) {
         EXPECT_EQ(batch.messages, "corvane: stopped by SIGINT; " + std::to_string(finished) +
                                       " of 100000 runs finished\n");
         // Four lines a report, each ended, none cut.
-        const std::string reports = fileText(output);
+        const std::string reports = readFile(output);
         std::size_t ends = 0;
         for (std::size_t at = reports.find("\r\n"); at != std::string::npos;
              at = reports.find("\r\n", at + 2)) {
@@ -253,7 +246,7 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
     const fs::path output = path("tight.txt");
     const BatchResult two = run(settings(FunctionCode::sphere, 3, output, 2, 1));
     ASSERT_EQ(two.status, kBatchSucceeded);
-    const std::string expected = fileText(output);
+    const std::string expected = readFile(output);
     fs::remove(output);
     BatchResult limited;
     {
@@ -271,7 +264,7 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
     const std::vector<std::string> both = runLines(two.lines);
     ASSERT_LE(printed.size(), 2U);
     EXPECT_TRUE(std::equal(printed.begin(), printed.end(), both.begin()));
-    const std::string kept = fileText(output);
+    const std::string kept = readFile(output);
     EXPECT_EQ(kept, expected.substr(0, kept.size()));
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 4 * static_cast<long>(printed.size()));
 }

@@ -25,13 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string fileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The program started in folder with the arguments, as from a terminal
 // without a display or any Qt plugin, its output in folder/out and
 // folder/err.
@@ -79,8 +72,8 @@ protected:
     int run(const std::vector<std::string>& arguments) {
         return exitStatus(startBatch(dir.path(), arguments));
     }
-    std::string out() const { return fileText(dir.path() / "out"); }
-    std::string err() const { return fileText(dir.path() / "err"); }
+    std::string out() const { return readFile(dir.path() / "out"); }
+    std::string err() const { return readFile(dir.path() / "err"); }
 
     ScratchDir dir{"corvane-batch-process-"};
 };
@@ -92,7 +85,7 @@ TEST_F(BatchProcess, RunsWithoutADisplayOrAnyQtPlugin) {
     EXPECT_EQ(err(), "");
     EXPECT_EQ(lineCount(out()), 4U) << out();
     EXPECT_EQ(out().rfind("run\tseed\tgenerations\tbest_fitness\tbest_particle\n1\t7\t", 0), 0U);
-    const std::string reports = fileText(dir.path() / "results.txt");
+    const std::string reports = readFile(dir.path() / "results.txt");
     EXPECT_EQ(lineCount(reports), 12U);
 
     // A bad command line is answered before any window could be tried.
@@ -125,7 +118,7 @@ TEST_F(BatchProcess, ASignalStopsAfterTheRunningGenerations) {
         const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
         EXPECT_EQ(err(), "corvane: stopped by " + name + "; " + std::to_string(finished) +
                              " of 1000000 runs finished\n");
-        const std::string reports = fileText(results);
+        const std::string reports = readFile(results);
         EXPECT_EQ(lineCount(reports), 4 * finished);
         EXPECT_EQ(reports.substr(reports.size() - 2), "\r\n");
     }
@@ -139,7 +132,7 @@ TEST_F(BatchProcess, ASweepSplitOverGnuParallelGivesTheSameLinesAndReports) {
     }
     ASSERT_EQ(run({"--batch", "--function=rastrigin", "--seed=1000", "--runs=12"}), 0) << err();
     const std::string whole = out();
-    const std::string wholeReports = fileText(dir.path() / "psoutfil.txt");
+    const std::string wholeReports = readFile(dir.path() / "psoutfil.txt");
     const std::string program = CORVANE_EXECUTABLE;
     const std::string split =
         "cd '" + dir.path().string() + "' && PATH='" + fs::path(program).parent_path().string() +
@@ -149,7 +142,7 @@ TEST_F(BatchProcess, ASweepSplitOverGnuParallelGivesTheSameLinesAndReports) {
         "$1 != \"run\" { $1 = ++n; print }' > split.txt && "
         "cat $(seq -f part-%g.txt 1 12) > split-reports.txt";
     ASSERT_EQ(std::system(split.c_str()), 0) << split;
-    EXPECT_EQ(fileText(dir.path() / "split.txt"), whole);
+    EXPECT_EQ(readFile(dir.path() / "split.txt"), whole);
     // The reports differ in the time of day at most.
     const auto withoutTimes = [](const std::string& text) {
         std::istringstream in(text);
@@ -165,7 +158,7 @@ TEST_F(BatchProcess, ASweepSplitOverGnuParallelGivesTheSameLinesAndReports) {
         }
         return kept;
     };
-    EXPECT_EQ(withoutTimes(fileText(dir.path() / "split-reports.txt")), withoutTimes(wholeReports));
+    EXPECT_EQ(withoutTimes(readFile(dir.path() / "split-reports.txt")), withoutTimes(wholeReports));
 }
 
 }  // namespace
