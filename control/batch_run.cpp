@@ -353,14 +353,13 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     Batch batch(settings, steady, lines, messages, state,
                 settings.request.seed.value_or(clockSeed()));
     const int workers = workersFor(settings, check.params);
-    if (workers == 1) {
-        // Here the generation itself may take every thread.
-        batch.work();
-    } else {
-        // On the engine's own threads, which stay for the next batch.
-        forEachPart(Parallelism{.threads = workers}, workers,
-                    [&batch](int /*part*/) { batch.work(); });
+    std::vector<std::jthread> threads;
+    threads.reserve(static_cast<std::size_t>(workers - 1));
+    for (int w = 1; w < workers; ++w) {
+        threads.emplace_back([&batch] { batch.work(); });
     }
+    batch.work();
+    threads.clear();
     batch.finish();
 
     const int status = batch.status();
