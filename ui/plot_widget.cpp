@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "ui/window_layout.h"
 
@@ -41,18 +42,39 @@ void PlotWidget::allocate() {
     const qreal ratio = devicePixelRatioF();
     innerSize_ = contentsRect().size();
     const QSize size = innerSize_ * ratio;
-    canvas_ = DotCanvas(size.expandedTo(QSize(1, 1)), ratio, background_.rgb());
+    shown_ = DotCanvas(size.expandedTo(QSize(1, 1)), ratio, background_.rgb());
+    next_ = shown_;
+    nextBehind_ = false;
 }
 
 void PlotWidget::fill(QColor colour) {
     background_ = colour;
     // The screen may have changed since the last allocation; a wipe is the
     // one moment a fresh image loses nothing.
-    if (canvas_.size() != contentsRect().size() * devicePixelRatioF() ||
-        canvas_.ratio() != devicePixelRatioF()) {
+    if (shown_.size() != contentsRect().size() * devicePixelRatioF() ||
+        shown_.ratio() != devicePixelRatioF()) {
         allocate();
     } else {
-        canvas_.fill(colour.rgb());
+        shown_.fill(colour.rgb());
+        next_.fill(colour.rgb());
+        nextBehind_ = false;
+    }
+    update();
+}
+
+void PlotWidget::drawDots(std::span<const CanvasDot> dots) {
+    if (nextBehind_) {
+        next_ = shown_;
+        nextBehind_ = false;
+    }
+    next_.draw(dots);
+}
+
+void PlotWidget::present() {
+    // Without a dot since the last present the shown picture is the latest.
+    if (!nextBehind_) {
+        std::swap(shown_, next_);
+        nextBehind_ = true;
     }
     update();
 }
@@ -60,7 +82,7 @@ void PlotWidget::fill(QColor colour) {
 void PlotWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(contentsRect(), canvas_.view());
+    painter.drawImage(contentsRect(), shown_.view());
     drawFrame(&painter);
 }
 
@@ -115,6 +137,6 @@ void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
     }
 }
 
-void PlotWidgetSurface::present() { widget_.update(); }
+void PlotWidgetSurface::present() { widget_.present(); }
 
 }  // namespace corvane

@@ -11,20 +11,26 @@
 namespace corvane {
 
 // The swarm plot: a sunken frame painted from a backing image, so a repaint
-// brings the dots back. Dots are written straight into the image's pixels;
-// update() shows them.
+// brings the dots back. It keeps two pictures: the one shown, and the next,
+// into whose pixels the dots are written, from another thread if need be,
+// while the shown one is painted; present() swaps them. The next picture
+// starts as a copy of the shown one, made as its first dots come, so each
+// still holds every dot since the last wipe.
 class PlotWidget final : public QFrame {
 public:
     explicit PlotWidget(QWidget* parent = nullptr);
 
-    // Wipes the picture to one colour.
+    // Wipes both pictures to one colour.
     void fill(QColor colour);
     // Square dots of kDotSize logical pixels, each centred on its logical
-    // pixel, in order, clipped to the image.
-    void drawDots(std::span<const CanvasDot> dots) { canvas_.draw(dots); }
+    // pixel, in order, clipped to the image, into the next picture. While
+    // one thread draws, another may only paint the shown picture.
+    void drawDots(std::span<const CanvasDot> dots);
+    // Shows the next picture; on the widget's thread, with nobody drawing.
+    void present();
     QColor background() const { return background_; }
     // In device pixels: the inner area at the screen's pixel ratio.
-    QSize backingSize() const { return canvas_.size(); }
+    QSize backingSize() const { return shown_.size(); }
     // In logical pixels; kept from the last allocation because the plot asks
     // for it before every batch of dots.
     QSize innerSize() const { return innerSize_; }
@@ -38,7 +44,11 @@ protected:
 private:
     void allocate();
 
-    DotCanvas canvas_;
+    DotCanvas shown_;
+    DotCanvas next_;
+    // next_ lacks the dots of the picture last presented, and so has none
+    // of its own.
+    bool nextBehind_ = false;
     QSize innerSize_;
     QColor background_;
 };

@@ -24,7 +24,11 @@ protected:
         ADD_FAILURE() << "no " << text.toStdString();
         return nullptr;
     }
-    void stepKey() { QTest::keyClick(&window(), Qt::Key_F10); }
+    // F10, and what the engine then has to compute before the step shows.
+    void stepKey() {
+        QTest::keyClick(&window(), Qt::Key_F10);
+        window().finishEngineWork();
+    }
     int shownGeneration() { return labelText(Item::Label_gen).toInt(); }
     int reports() { return static_cast<int>(results().count("Iter: ")); }
 
@@ -139,7 +143,7 @@ TEST_F(LookCloser, TheHistoryEndsWhereTheWindowAndTheReportDo) {
 // A picture that cannot be written is named with the reason in a box, and
 // nothing else changes.
 TEST_F(LookCloser, APictureThatCannotBeWrittenSaysSoAndChangesNothing) {
-    const QString target = scratchPath(QStringLiteral("no-such-folder/plot.png"));
+    QString target = scratchPath(QStringLiteral("no-such-folder/plot.png"));
     QString proposed;
     window().setAskSaveName([&](QWidget&, const QString&, const QString& offered, const QString&) {
         proposed = offered;

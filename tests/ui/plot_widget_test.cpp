@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "tests/ui/plot_picture.h"
 
@@ -44,6 +45,7 @@ TEST_F(PlotWidgetTest, ReportsItsInnerAreaInTwips) {
 TEST_F(PlotWidgetTest, DrawsThreePixelDotsCentredOnTheTwipPoint) {
     // (150, 300) twips is pixel (10, 20); 164 twips still falls in pixel 10.
     surface_.setPoint(164.0F, 300.0F, kRed);
+    surface_.present();
     for (int dx = -1; dx <= 1; ++dx) {
         for (int dy = -1; dy <= 1; ++dy) {
             EXPECT_EQ(at(10 + dx, 20 + dy), QColor(Qt::red)) << dx << "," << dy;
@@ -56,6 +58,7 @@ TEST_F(PlotWidgetTest, DrawsThreePixelDotsCentredOnTheTwipPoint) {
 
     // Later dots paint over earlier ones, in their own colour.
     surface_.setPoint(180.0F, 300.0F, kWhite);
+    surface_.present();
     EXPECT_EQ(at(10, 20), QColor(Qt::red));
     EXPECT_EQ(at(11, 20), QColor(Qt::white));
     EXPECT_EQ(at(13, 20), QColor(Qt::white));
@@ -76,11 +79,13 @@ TEST_F(PlotWidgetTest, KeepsItsDotsThroughRepaintsUntilTheBackgroundIsSet) {
 
 TEST_F(PlotWidgetTest, ClipsDotsAtAndBeyondTheEdges) {
     surface_.setPoint(0.0F, 0.0F, kRed);
+    surface_.present();
     EXPECT_EQ(at(0, 0), QColor(Qt::red));
     EXPECT_EQ(at(1, 1), QColor(Qt::red));
     EXPECT_EQ(at(2, 2), QColor(Qt::black));
 
     surface_.setPoint(96.0F * 15.0F, 76.0F * 15.0F, kRed);
+    surface_.present();
     EXPECT_EQ(at(95, 75), QColor(Qt::red));
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -89,6 +94,7 @@ TEST_F(PlotWidgetTest, ClipsDotsAtAndBeyondTheEdges) {
         surface_.setPoint(far, 300.0F, kWhite);
         surface_.setPoint(300.0F, far, kWhite);
     }
+    surface_.present();
     // The frame is untouched: dots stay inside the inner area.
     const QImage shot = plot_.grab().toImage();
     EXPECT_NE(shot.pixelColor(0, 0), QColor(Qt::red));
@@ -115,6 +121,52 @@ TEST_F(PlotWidgetTest, RepaintsOncePerPresentNotPerDot) {
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 1);
     EXPECT_EQ(at(40, 20), QColor(Qt::red));
+}
+
+// Dots go into the next picture: the shown one changes only at present(),
+// the next one starts with everything shown so far, and a present with
+// nothing drawn since keeps the latest picture.
+TEST_F(PlotWidgetTest, ShowsTheNextPictureAtPresentWithEveryDotSinceTheWipe) {
+    const QColor black(Qt::black);
+    surface_.setPoint(150.0F, 300.0F, kRed);
+    EXPECT_EQ(at(10, 20), black) << "not before present";
+    surface_.present();
+    EXPECT_EQ(at(10, 20), QColor(Qt::red));
+
+    surface_.setPoint(450.0F, 450.0F, kYellow);
+    EXPECT_EQ(at(30, 30), black);
+    surface_.present();
+    EXPECT_EQ(at(30, 30), QColor(Qt::yellow));
+    EXPECT_EQ(at(10, 20), QColor(Qt::red)) << "the earlier dot is in the next picture too";
+
+    surface_.present();
+    EXPECT_EQ(at(30, 30), QColor(Qt::yellow)) << "nothing new: the latest stays";
+    EXPECT_EQ(at(10, 20), QColor(Qt::red));
+
+    surface_.setPoint(600.0F, 600.0F, kWhite);
+    surface_.present();
+    EXPECT_EQ(at(40, 40), QColor(Qt::white));
+    EXPECT_EQ(at(30, 30), QColor(Qt::yellow));
+    EXPECT_EQ(at(10, 20), QColor(Qt::red));
+}
+
+// One thread draws the next picture, the copy of the shown one first, while
+// the widget's thread paints the shown one; the thread sanitizer watches.
+TEST_F(PlotWidgetTest, AnotherThreadDrawsTheNextPictureWhileTheShownOneIsPainted) {
+    surface_.setPoint(150.0F, 300.0F, kRed);
+    surface_.present();
+    std::thread drawer([this] {
+        for (int k = 0; k < 2000; ++k) {
+            surface_.setPoint(static_cast<float>(300 + k % 60 * 15), 900.0F, kYellow);
+        }
+    });
+    for (int k = 0; k < 20; ++k) {
+        EXPECT_EQ(at(10, 20), QColor(Qt::red));
+    }
+    drawer.join();
+    surface_.present();
+    EXPECT_EQ(at(20, 60), QColor(Qt::yellow));
+    EXPECT_EQ(at(10, 20), QColor(Qt::red));
 }
 
 TEST(PlotPicture, EdgesOverlapsAndFarDotsGiveTheHandCheckedPicture) {
