@@ -44,7 +44,30 @@ void PlotWidget::allocate() {
     const QSize size = innerSize_ * ratio;
     shown_ = DotCanvas(size.expandedTo(QSize(1, 1)), ratio, background_.rgb());
     next_ = shown_;
+    wiped();
+}
+
+void PlotWidget::wiped() {
     nextBehind_ = false;
+    drawn_.clear();
+    lastShown_.clear();
+}
+
+void PlotWidget::Dots::add(std::span<const CanvasDot> more) {
+    if (!kept) {
+        return;
+    }
+    if (dots.size() + more.size() > kRedrawnDots) {
+        kept = false;
+        dots.clear();
+        return;
+    }
+    dots.insert(dots.end(), more.begin(), more.end());
+}
+
+void PlotWidget::Dots::clear() {
+    dots.clear();
+    kept = true;
 }
 
 void PlotWidget::fill(QColor colour) {
@@ -57,23 +80,34 @@ void PlotWidget::fill(QColor colour) {
     } else {
         shown_.fill(colour.rgb());
         next_.fill(colour.rgb());
-        nextBehind_ = false;
+        wiped();
     }
     update();
 }
 
+void PlotWidget::catchUp() {
+    if (lastShown_.kept) {
+        next_.draw(lastShown_.dots);
+    } else {
+        next_ = shown_;
+    }
+    nextBehind_ = false;
+}
+
 void PlotWidget::drawDots(std::span<const CanvasDot> dots) {
     if (nextBehind_) {
-        next_ = shown_;
-        nextBehind_ = false;
+        catchUp();
     }
     next_.draw(dots);
+    drawn_.add(dots);
 }
 
 void PlotWidget::present() {
     // Without a dot since the last present the shown picture is the latest.
     if (!nextBehind_) {
         std::swap(shown_, next_);
+        std::swap(lastShown_, drawn_);
+        drawn_.clear();
         nextBehind_ = true;
     }
     update();

@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFrame>
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "output/plot_surface.h"
 #include "ui/dot_canvas.h"
@@ -13,9 +15,10 @@ namespace corvane {
 // The swarm plot: a sunken frame painted from a backing image, so a repaint
 // brings the dots back. It keeps two pictures: the one shown, and the next,
 // into whose pixels the dots are written, from another thread if need be,
-// while the shown one is painted; present() swaps them. The next picture
-// starts as a copy of the shown one, made as its first dots come, so each
-// still holds every dot since the last wipe.
+// while the shown one is painted; present() swaps them. As its first dots
+// come, the next picture catches up with the shown one, so each still holds
+// every dot since the last wipe: the few dots it lacks are drawn again, or
+// where they are many the shown picture is copied.
 class PlotWidget final : public QFrame {
 public:
     explicit PlotWidget(QWidget* parent = nullptr);
@@ -36,19 +39,35 @@ public:
     QSize innerSize() const { return innerSize_; }
 
     static constexpr int kDotSize = DotCanvas::kDotSize;
+    // Up to this many dots a picture lacks are drawn again rather than
+    // copied with the rest: a copy of the whole picture costs about as
+    // much as writing this many dots.
+    static constexpr std::size_t kRedrawnDots = 512;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The dots of one present, kept while they are few.
+    struct Dots {
+        std::vector<CanvasDot> dots;
+        bool kept = true;  // false: more than kRedrawnDots, not kept
+        void add(std::span<const CanvasDot> more);
+        void clear();
+    };
+
     void allocate();
+    // Both pictures hold the same from here on.
+    void wiped();
+    void catchUp();
 
     DotCanvas shown_;
     DotCanvas next_;
-    // next_ lacks the dots of the picture last presented, and so has none
-    // of its own.
+    // next_ lacks the dots shown_ got at the last present.
     bool nextBehind_ = false;
+    Dots drawn_;      // into next_ since the last present
+    Dots lastShown_;  // what the last present added to shown_
     QSize innerSize_;
     QColor background_;
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 #include <thread>
+#include <vector>
 
 #include "tests/ui/plot_picture.h"
 
@@ -148,6 +149,32 @@ TEST_F(PlotWidgetTest, ShowsTheNextPictureAtPresentWithEveryDotSinceTheWipe) {
     EXPECT_EQ(at(40, 40), QColor(Qt::white));
     EXPECT_EQ(at(30, 30), QColor(Qt::yellow));
     EXPECT_EQ(at(10, 20), QColor(Qt::red));
+}
+
+// However many dots a present shows, the next picture gets them too:
+// drawn again up to kRedrawnDots, copied with the shown picture beyond.
+TEST_F(PlotWidgetTest, EveryDotOfAPresentReachesTheNextPictureToo) {
+    for (const std::size_t count : {PlotWidget::kRedrawnDots, PlotWidget::kRedrawnDots + 1}) {
+        surface_.setBackground(kBlack);
+        std::vector<SurfaceDot> dots;
+        for (std::size_t k = 0; k < count; ++k) {
+            // Pixels 3, 6, ... across, 30 a row.
+            const std::size_t column = k % 30;
+            const std::size_t row = k / 30;
+            dots.push_back(
+                {static_cast<float>(45 + column * 45), static_cast<float>(45 + row * 45), kYellow});
+        }
+        surface_.setPoints(dots);
+        surface_.present();
+        surface_.setPoint(93.0F * 15.0F, 70.0F * 15.0F, kRed);
+        surface_.present();
+        EXPECT_EQ(at(93, 70), QColor(Qt::red)) << count << " dots";
+        const std::size_t last = count - 1;
+        EXPECT_EQ(at(3, 3), QColor(Qt::yellow)) << count << " dots";
+        EXPECT_EQ(at(static_cast<int>(3 + last % 30 * 3), static_cast<int>(3 + last / 30 * 3)),
+                  QColor(Qt::yellow))
+            << count << " dots";
+    }
 }
 
 // One thread draws the next picture, the copy of the shown one first, while
