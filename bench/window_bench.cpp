@@ -1,9 +1,14 @@
 // The real window, driven through its own widgets, with its real 50 ms
 // timer: generations per second and the time spent inside one tick
-// (generation, drawing into the plot's image and the repaint that follows).
+// (showing the generation computed ahead, the labels and the repaint that
+// follows). Then a liveness row: a run whose generations take a second or
+// more, during which a thread of the benchmark's own posts an event every
+// 5 ms and the window's handling of each is timed, up to a Stop in the
+// middle of a generation.
 //
 //   QT_QPA_PLATFORM=offscreen window_bench
 //   xvfb-run -a window_bench          (or any X display in DISPLAY)
+//   window_bench --no-liveness        (the table alone)
 //
 // Nothing in the window is changed: the application's notify() times the
 // events that deliver the timer's ticks and the window's repaints as they
@@ -13,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
@@ -22,11 +28,19 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
+#include "control/memory_rule.h"
+#include "engine/swarm_state.h"
 #include "ui/frm_swarm.h"
 #include "ui/program_identity.h"
 #include "ui/window_start.h"
@@ -118,11 +132,11 @@ constexpr int kGenerations = 200;
 // run end by itself after kGenerations, and an error threshold of 0 keeps a
 // converged swarm from ending it sooner.
 constexpr Scenario kScenarios[] = {
-    {"defaults, Sphere (40 x 2, global)", "40", "2", "0", 0, 19.6},
-    {"Sphere, 5000 x 30, gloLoc 2", "5000", "30", "2", 0, 19.7},
-    {"Rastrigin, 5000 x 30, gloLoc 2", "5000", "30", "2", 2, 19.6},
-    {"Sphere, 10000 x 100, gloLoc 2", "10000", "100", "2", 0, 19.5},
-    {"Rastrigin, 10000 x 100, gloLoc 2", "10000", "100", "2", 2, 19.0},
+    {"defaults, Sphere (40 x 2, global)", "40", "2", "0", 0, 19.85},
+    {"Sphere, 5000 x 30, gloLoc 2", "5000", "30", "2", 0, 19.85},
+    {"Rastrigin, 5000 x 30, gloLoc 2", "5000", "30", "2", 2, 19.85},
+    {"Sphere, 10000 x 100, gloLoc 2", "10000", "100", "2", 0, 19.85},
+    {"Rastrigin, 10000 x 100, gloLoc 2", "10000", "100", "2", 2, 19.85},
 };
 
 // A box means the run was refused or failed: say what it said and stop,
@@ -247,12 +261,193 @@ Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
     return result;
 }
 
+using Clock = std::chrono::steady_clock;
+
+double millisecondsBetween(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+// An event posted from another thread, carrying when it was posted, as a
+// repaint or an input event would be.
+class ProbeEvent final : public QEvent {
+public:
+    static QEvent::Type kind() {
+        static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return type;
+    }
+    explicit ProbeEvent(Clock::time_point posted) : QEvent(kind()), posted_(posted) {}
+    Clock::time_point posted() const { return posted_; }
+
+private:
+    Clock::time_point posted_;
+};
+
+// Posts a probe every 5 ms from a thread of its own and keeps how long each
+// waited for the window's thread to handle it.
+class EventLoopProbe final : public QObject {
+public:
+    EventLoopProbe()
+        : poster_([this](const std::stop_token& stop) {
+              while (!stop.stop_requested()) {
+                  QCoreApplication::postEvent(this, new ProbeEvent(Clock::now()));
+                  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+              }
+          }) {}
+    ~EventLoopProbe() override {
+        poster_.request_stop();
+        poster_.join();
+        QCoreApplication::removePostedEvents(this);
+    }
+    EventLoopProbe(const EventLoopProbe&) = delete;
+    EventLoopProbe& operator=(const EventLoopProbe&) = delete;
+
+    std::vector<double> waitsMs() const {
+        const std::lock_guard lock(mutex_);
+        return waitsMs_;
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != ProbeEvent::kind()) {
+            return QObject::event(event);
+        }
+        const double waited =
+            millisecondsBetween(static_cast<ProbeEvent*>(event)->posted(), Clock::now());
+        const std::lock_guard lock(mutex_);
+        waitsMs_.push_back(waited);
+        return true;
+    }
+
+private:
+    mutable std::mutex mutex_;
+    std::vector<double> waitsMs_;
+    std::jthread poster_;
+};
+
+// Runs the event loop until done() holds, looking every millisecond.
+template <class Done>
+void spinUntil(const Done& done) {
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (done()) {
+            loop.quit();
+        }
+    });
+    poll.start(1);
+    loop.exec();
+}
+
+struct Liveness {
+    int popSize = 0;
+    double gigabytes = 0.0;
+    double firstShownS = 0.0;  // Run to generation 1 on the plot: scatter and generation
+    double generationS = 0.0;  // between the generations shown after it, mean
+    double heldMaxMs = 0.0;
+    double heldP99Ms = 0.0;
+    std::size_t probes = 0;
+    double stopToIdleMs = 0.0;
+    double stopToEngineIdleMs = 0.0;
+};
+
+// Generations of a second or more on 15 cores: Rastrigin 32766 x 10000
+// takes about 0.75 s there.
+constexpr int kLivenessDimension = 16000;
+constexpr int kLivenessGenerations = 4;
+
+// Rastrigin 32766 x 16000 ring (6.3 GB), or as many particles as the
+// memory rule lets Set Para. take on this machine.
+int livenessPopulation() {
+    const std::uint64_t available = systemAvailableMemory().value_or(0);
+    int popSize = 32766;
+    while (popSize > 1000 && swarmBytes(popSize, kLivenessDimension) > available / 2) {
+        popSize -= 1000;
+    }
+    return popSize;
+}
+
+Liveness runLiveness(FrmSwarm& window) {
+    Liveness result;
+    result.popSize = livenessPopulation();
+    result.gigabytes = static_cast<double>(swarmBytes(result.popSize, kLivenessDimension)) / 1e9;
+    type(window, "PopSizeText", std::to_string(result.popSize));
+    type(window, "DimensionText", std::to_string(kLivenessDimension));
+    type(window, "GloLocText", "2");
+    type(window, "MaxIterText", "30000");
+    chooseFunction(window, 2);
+    click(window, "cmdStart");
+    const auto* shown = child<QLabel>(window, "Label_gen");
+    const auto* setPara = child<QPushButton>(window, "cmdStart");
+    const auto generation = [shown] { return shown->text().toInt(); };
+
+    Clock::time_point stop;
+    Clock::time_point idle;
+    {
+        EventLoopProbe probe;
+        const Clock::time_point run = Clock::now();
+        click(window, "cmdSwarm");
+        spinUntil([&] { return generation() == 1; });
+        const Clock::time_point first = Clock::now();
+        spinUntil([&] { return generation() == kLivenessGenerations; });
+        const Clock::time_point last = Clock::now();
+        result.firstShownS = millisecondsBetween(run, first) / 1e3;
+        result.generationS = millisecondsBetween(first, last) / 1e3 / (kLivenessGenerations - 1);
+        // Into the middle of the next generation, then Stop.
+        const Clock::time_point middle =
+            last + std::chrono::duration_cast<Clock::duration>(
+                       std::chrono::duration<double>(result.generationS / 2));
+        spinUntil([&] { return Clock::now() >= middle; });
+        stop = Clock::now();
+        click(window, "cmdStop");
+        idle = Clock::now();
+        result.stopToIdleMs = setPara->isEnabled() ? millisecondsBetween(stop, idle) : -1.0;
+        spinUntil([&] { return window.engine().done(); });
+        result.stopToEngineIdleMs = millisecondsBetween(stop, Clock::now());
+        // Whatever the window does after the engine has given up counts too.
+        QTest::qWait(200);
+        const std::vector<double> waits = probe.waitsMs();
+        result.probes = waits.size();
+        if (!waits.empty()) {
+            result.heldMaxMs = *std::max_element(waits.begin(), waits.end());
+            result.heldP99Ms = percentile(waits, 0.99);
+        }
+    }
+    return result;
+}
+
+void printLiveness(const Liveness& r) {
+    std::printf(
+        "\nliveness: Rastrigin %d x %d, gloLoc 2 (%.2f GB), %d generations shown, then Stop\n",
+        r.popSize, kLivenessDimension, r.gigabytes, kLivenessGenerations);
+    std::printf("  Run to generation 1 shown     %8.2f s   (scatter and first generation)\n",
+                r.firstShownS);
+    std::printf("  a generation                  %8.2f s   (mean between those shown)\n",
+                r.generationS);
+    std::printf(
+        "  event loop held, longest      %8.2f ms  (goal 100; 99th percentile %.2f ms, "
+        "%zu events posted every 5 ms)\n",
+        r.heldMaxMs, r.heldP99Ms, r.probes);
+    std::printf("  Stop to idle                  %8.2f ms  (goal 100; Set Para. enabled)\n",
+                r.stopToIdleMs);
+    std::printf("  Stop to the engine idle       %8.2f ms  (the generation given up)\n",
+                r.stopToEngineIdleMs);
+}
+
+bool livenessMet(const Liveness& r) {
+    return r.heldMaxMs < 100.0 && r.stopToIdleMs >= 0.0 && r.stopToIdleMs < 100.0 &&
+           r.stopToEngineIdleMs < 100.0;
+}
+
 }  // namespace
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
     // Measured as the program runs.
     corvane::prepareForWindow(argv);
+    bool withLiveness = true;
+    for (int k = 1; k < argc; ++k) {
+        withLiveness = withLiveness && std::strcmp(argv[k], "--no-liveness") != 0;
+    }
     using namespace corvane::bench;
     TimingApplication app(argc, argv);
     corvane::identifyApplication();
@@ -281,13 +476,26 @@ int main(int argc, char** argv) {
         const Result r = run(app, window, scenario);
         const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
         missed += met ? 0 : 1;
-        std::printf("%-36s %5d %8.2f %11.2f %10.2f %9.3f %8.1f%s\n",
+        std::printf("%-36s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n",
                     std::string(scenario.name).c_str(), r.generations, r.perSecond, r.medianMs,
                     r.worstMs, r.lateMs, scenario.goal, met ? "" : " MISSED");
         std::fflush(stdout);
     }
     std::printf(
-        "\ntick = the timer's event (generation, dots, labels) plus the repaint after it\n"
+        "\ntick = the timer's event (showing the generation, labels) plus the repaint after it\n"
         "late = mean time a tick began past its interval after the previous tick's handler\n");
+    std::fflush(stdout);
+    if (!withLiveness) {
+        return missed == 0 ? 0 : 1;
+    }
+    const Liveness liveness = runLiveness(window);
+    printLiveness(liveness);
+    if (liveness.generationS < 1.0) {
+        std::printf("  (generations under a second: not the long ones this row is for)\n");
+    }
+    if (!livenessMet(liveness)) {
+        std::printf("  MISSED\n");
+        ++missed;
+    }
     return missed == 0 ? 0 : 1;
 }

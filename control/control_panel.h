@@ -47,6 +47,10 @@ public:
     virtual void showMessage(std::string_view text) = 0;
     virtual void showAbout() = 0;
     virtual void endProgram() = 0;
+    // Run waits for the swarm's scatter, off the window's thread: a window
+    // shows that it is busy once the wait has lasted a while. A panel that
+    // shows no wait ignores it.
+    virtual void setWaitingForScatter(bool /*waiting*/) {}
 };
 
 }  // namespace corvane

@@ -15,6 +15,7 @@
 #include "control/field_parsing.h"
 #include "control/memory_rule.h"
 #include "engine/benchmarks.h"
+#include "engine/engine_worker.h"
 #include "engine/generation.h"
 #include "engine/param_ranges.h"
 #include "engine/random_source.h"
@@ -105,6 +106,9 @@ void RunController::onLoad() {
 }
 
 void RunController::onSetPara() {
+    // A run given up by Stop gives its arrays back before the memory rule
+    // measures, and before Run allocates the next.
+    settleEngine();
     const ParsedFields parsed = parseFields(panel_, records_.params);
     if (parsed.error) {
         panel_.showMessage(parsed.error->message);
@@ -146,6 +150,29 @@ std::optional<std::uint64_t> RunController::memoryForASwarm() const {
     return *available + swarmBytes(swarm.popSize(), swarm.dimension());
 }
 
+void RunController::settleEngine() {
+    if (worker_ != nullptr) {
+        worker_->wait();
+    }
+}
+
+std::optional<std::string> RunController::scatter(SwarmParams& params, std::uint64_t seed,
+                                                  const std::atomic<bool>* giveUp) {
+    try {
+        initialise(params, records_.swarm, random_, seed, Parallelism{.giveUp = giveUp});
+    } catch (const std::bad_alloc&) {
+        return allocationFailure(params);
+    } catch (const std::length_error&) {
+        return allocationFailure(params);
+    }
+    return std::nullopt;
+}
+
+GenerationSummary RunController::generate(const SwarmParams& params, int nIter,
+                                          const std::atomic<bool>* giveUp) {
+    return oneg(params, records_.swarm, random_, plot_, nIter, Parallelism{.giveUp = giveUp});
+}
+
 void RunController::onRun() {
     applyColumn(panel_, Column::run);
     // Other programs may have taken memory since Set Para.; with overcommit
@@ -155,15 +182,32 @@ void RunController::onRun() {
         return;
     }
     const std::uint64_t seed = fixedSeed_.value_or(clockSeed());
-    try {
-        initialise(records_.params, records_.swarm, random_, seed);
-    } catch (const std::bad_alloc&) {
-        abandonRun(allocationFailure(records_.params));
-        return;
-    } catch (const std::length_error&) {
-        abandonRun(allocationFailure(records_.params));
+    if (worker_ == nullptr) {
+        if (const auto failure = scatter(records_.params, seed, nullptr)) {
+            abandonRun(*failure);
+            return;
+        }
+        beginRun(seed);
         return;
     }
+    previousRun_ = lastRun_;
+    jobParams_ = records_.params;
+    scattered_.store(false, std::memory_order_relaxed);
+    ahead_ = Ahead::scattering;
+    beginRun(seed);
+    panel_.setWaitingForScatter(true);
+    worker_->start([this, seed](const std::atomic<bool>& giveUp) {
+        scatterFailure_ = scatter(jobParams_, seed, &giveUp);
+        scattered_.store(true, std::memory_order_release);
+        if (scatterFailure_ || giveUp.load(std::memory_order_relaxed)) {
+            return;
+        }
+        worker_->tell();
+        summary_ = generate(jobParams_, 1, &giveUp);
+    });
+}
+
+void RunController::beginRun(std::uint64_t seed) {
     lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
     if (history_ != nullptr) {
         history_->clear();
@@ -188,6 +232,8 @@ void RunController::onPauseContinue() {
     const bool continuing = flags.pauseFlag != 0;
     flags.pauseFlag = continuing ? 0 : 1;
     flags.runFlag = continuing ? 1 : 0;
+    // A step still owed is the next tick's to show.
+    stepsOwed_ = 0;
     panel_.setTimerEnabled(continuing);
     panel_.setPauseCaption(continuing ? "Pause" : "Continue...");
     applyColumn(panel_, Column::pauseContinue);
@@ -197,18 +243,92 @@ void RunController::onStop() {
     records_.flags.stopFlag = 1;
     records_.flags.runFlag = 0;
     panel_.setTimerEnabled(false);
+    dropAhead();
     applyColumn(panel_, Column::stop);
 }
 
-void RunController::onExit() { panel_.endProgram(); }
+void RunController::dropAhead() {
+    if (worker_ != nullptr) {
+        worker_->giveUp();
+    }
+    if (ahead_ == Ahead::scattering) {
+        panel_.setWaitingForScatter(false);
+    }
+    ahead_ = Ahead::none;
+    stepsOwed_ = 0;
+}
+
+void RunController::onExit() {
+    // No thread of the engine may outlive the window.
+    if (worker_ != nullptr) {
+        dropAhead();
+        worker_->stop();
+    }
+    panel_.endProgram();
+}
 
 void RunController::onAbout() { panel_.showAbout(); }
 
+void RunController::computeNext() {
+    if (worker_ == nullptr) {
+        return;
+    }
+    ahead_ = Ahead::computing;
+    worker_->start([this, nIter = records_.flags.iterCount](const std::atomic<bool>& giveUp) {
+        summary_ = generate(jobParams_, nIter, &giveUp);
+    });
+}
+
+void RunController::catchUp() {
+    if (worker_ == nullptr) {
+        return;
+    }
+    if (ahead_ == Ahead::scattering && scattered_.load(std::memory_order_acquire)) {
+        ahead_ = Ahead::computing;
+        panel_.setWaitingForScatter(false);
+        // With the dimension the function may have fixed.
+        records_.params = jobParams_;
+        if (scatterFailure_) {
+            ahead_ = Ahead::none;
+            lastRun_ = previousRun_;
+            panel_.setTimerEnabled(false);
+            abandonRun(*scatterFailure_);
+            return;
+        }
+    }
+    if (ahead_ == Ahead::computing && worker_->done()) {
+        ahead_ = Ahead::ready;
+    }
+}
+
+bool RunController::nextReady() {
+    if (worker_ == nullptr) {
+        summary_ = generate(records_.params, records_.flags.iterCount, nullptr);
+        return true;
+    }
+    catchUp();
+    if (ahead_ != Ahead::ready) {
+        return false;
+    }
+    ahead_ = Ahead::none;
+    return true;
+}
+
 void RunController::onTick() {
-    RunFlags& flags = records_.flags;
     panel_.setTimerEnabled(false);
-    const GenerationSummary summary =
-        oneg(records_.params, records_.swarm, random_, plot_, flags.iterCount);
+    if (nextReady()) {
+        showGeneration();
+        return;
+    }
+    // Still being computed: the first tick after it is done shows it.
+    if (records_.flags.runFlag == 1) {
+        panel_.setTimerEnabled(true);
+    }
+}
+
+void RunController::showGeneration() {
+    RunFlags& flags = records_.flags;
+    const GenerationSummary summary = summary_;
     plot_.present();
     if (history_ != nullptr) {
         Swarm& swarm = records_.swarm;
@@ -228,6 +348,10 @@ void RunController::onTick() {
     if (flags.stopFlag == 1) {
         applyColumn(panel_, Column::tickEnd);
         flags.runFlag = 0;
+        stepsOwed_ = 0;
+    } else {
+        // Read what this generation left before the next one changes it.
+        computeNext();
     }
     if (writeError) {
         // Shown over the finished run's labels and idle controls.
@@ -241,8 +365,23 @@ void RunController::onTick() {
 void RunController::onStep() {
     const RunFlags& flags = records_.flags;
     // A paused tick does not re-arm the timer, so the run stays paused.
-    if (flags.pauseFlag != 0 && flags.stopFlag == 0) {
-        onTick();
+    if (flags.pauseFlag == 0 || flags.stopFlag != 0) {
+        return;
+    }
+    if (nextReady()) {
+        showGeneration();
+    } else {
+        ++stepsOwed_;
+    }
+}
+
+void RunController::onEngineDone() {
+    catchUp();
+    const RunFlags& flags = records_.flags;
+    if (stepsOwed_ > 0 && ahead_ == Ahead::ready && flags.pauseFlag != 0 && flags.stopFlag == 0) {
+        --stepsOwed_;
+        ahead_ = Ahead::none;
+        showGeneration();
     }
 }
 

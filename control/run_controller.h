@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -9,11 +10,13 @@
 #include "control/entry_fields.h"
 #include "control/memory_rule.h"
 #include "control/run_recipe.h"
+#include "engine/generation.h"
 #include "output/results_file.h"
 
 namespace corvane {
 
 class ControlPanel;
+class EngineWorker;
 class RandomSource;
 class RunHistory;
 class Swarm;
@@ -43,6 +46,14 @@ using ReportWriter = std::function<std::optional<std::string>(const SwarmParams&
 // Reacts to the window being loaded, the six command buttons and the
 // generation timer, and switches the controls between their idle, ready,
 // running and paused sets.
+//
+// Without a worker every scatter and generation is computed in place, when
+// Run or a tick asks for it. With one, Run hands the scatter and the first
+// generation to the worker, and every generation shown hands over the next:
+// the worker draws its dots into the plot's next picture while the tick's
+// wait runs, and the tick only shows it. The controller's thread touches
+// the swarm, the generator and the plot only while the worker is idle; a
+// generation not yet done when its tick comes shows at the first tick after.
 class RunController {
 public:
     // availableMemory is asked at every Set Para. and Run; the system's figure unless
@@ -60,6 +71,10 @@ public:
     void keepHistory(RunHistory* history) { history_ = history; }
     // The current or the last run, from its first Run on.
     const std::optional<RunRecipe>& lastRun() const { return lastRun_; }
+    // Every scatter and generation from now on is computed one ahead on
+    // worker, which must outlive the controller's use of it; nullptr:
+    // in place.
+    void computeAhead(EngineWorker* worker) { worker_ = worker; }
 
     void onLoad();
     void onSetPara();
@@ -70,10 +85,40 @@ public:
     void onAbout();
     void onTick();
     // One generation as a tick runs it, while the run is paused; it stays
-    // paused. Nothing outside a pause.
+    // paused. Nothing outside a pause. A generation still being computed
+    // ahead is shown once it is done.
     void onStep();
+    // The worker has news: the scatter or a generation has ended. Called on
+    // the controller's thread, as often as the worker tells; extra calls do
+    // nothing.
+    void onEngineDone();
 
 private:
+    // Where the work handed to the worker stands.
+    enum class Ahead { none, scattering, computing, ready };
+
+    // Waits for a job given up by Stop, so the swarm is the controller's.
+    void settleEngine();
+    // The swarm's arrays and scatter for Run; the message when they could
+    // not be allocated.
+    std::optional<std::string> scatter(SwarmParams& params, std::uint64_t seed,
+                                       const std::atomic<bool>* giveUp);
+    GenerationSummary generate(const SwarmParams& params, int nIter,
+                               const std::atomic<bool>* giveUp);
+    // What Run does once the swarm is (or is being) scattered.
+    void beginRun(std::uint64_t seed);
+    // Hands the next generation to the worker; without one it waits for
+    // the tick that asks for it.
+    void computeNext();
+    // Takes in what the worker has finished.
+    void catchUp();
+    // The next generation is in summary_, computed in place if need be.
+    bool nextReady();
+    // The rest of a tick: the picture, the history, the report, the labels
+    // and the controls.
+    void showGeneration();
+    // Drops what was handed to the worker, which gives it up.
+    void dropAhead();
     // The swarm does not fit or could not be allocated: back to idle with
     // the message.
     void abandonRun(const std::string& message);
@@ -93,6 +138,20 @@ private:
     SwarmParams accepted_;
     std::optional<RunRecipe> lastRun_;
     RunHistory* history_ = nullptr;
+
+    EngineWorker* worker_ = nullptr;
+    Ahead ahead_ = Ahead::none;
+    // The worker's copy of the run's parameters: the window may change its
+    // own once Stop has given a job up that still runs.
+    SwarmParams jobParams_;
+    // Written by the worker's job; read once it says so.
+    std::optional<std::string> scatterFailure_;
+    std::atomic<bool> scattered_{false};
+    GenerationSummary summary_;
+    // The recipe Run replaced, back if its scatter fails.
+    std::optional<RunRecipe> previousRun_;
+    // Steps asked for while the generation was still being computed.
+    int stepsOwed_ = 0;
 };
 
 }  // namespace corvane

@@ -117,6 +117,24 @@ Leader scoreRange(const SwarmParams& params, Swarm& swarm, int nIter, ParticleRa
     return best;
 }
 
+// Scores a part a slice at a time; the part's candidate is the one
+// scoreRange gives for the whole part. An empty lead takes a slice's
+// candidate as it comes, so generation 1's first particle leads whatever
+// its score.
+Leader scorePart(const SwarmParams& params, Swarm& swarm, int nIter, ParticleRange range,
+                 const Parallelism& parallelism) {
+    Leader best;
+    forEachSlice(parallelism, range, swarm.dimension(), [&](ParticleRange slice) {
+        const Leader candidate = scoreRange(params, swarm, nIter, slice);
+        if (best.index == 0) {
+            best = candidate;
+        } else {
+            offer(best, candidate);
+        }
+    });
+    return best;
+}
+
 // The lead after the candidates of consecutive ranges, in particle order.
 // In generation 1 particle 1 leads first, whatever its score; afterwards
 // the holder keeps the lead at its best before this generation unless a
@@ -260,11 +278,13 @@ void moveSerially(const SwarmParams& params, Swarm& swarm, RandomSource& random,
 // Part `part` of `parts` of the move, on draws of its own that start the
 // shared sequence at its first particle's.
 void movePart(const SwarmParams& params, Swarm& swarm, const RandomSource& random, float w,
-              int parts, int part, MovedParticle* moved) {
+              int parts, int part, MovedParticle* moved, const Parallelism& parallelism) {
     const ParticleRange range = partOf(swarm.popSize(), parts, part);
     const std::unique_ptr<RandomSource> source =
         random.ahead(drawsBefore(range.first, swarm.dimension()));
-    moveRange(params, swarm, *source, w, range, moved + (range.first - 1));
+    forEachSlice(parallelism, range, swarm.dimension(), [&](ParticleRange slice) {
+        moveRange(params, swarm, *source, w, slice, moved + (slice.first - 1));
+    });
 }
 
 // The lead as it stands before this generation's scores: nobody in
@@ -294,12 +314,17 @@ void runInParts(const SwarmParams& params, Swarm& swarm, RandomSource& random, D
         parallelism, parts,
         [&](int part) {
             candidates[static_cast<std::size_t>(part)] =
-                scoreRange(params, swarm, nIter, partOf(popSize, parts, part));
+                scorePart(params, swarm, nIter, partOf(popSize, parts, part), parallelism);
         },
         [&] { settleLeader(swarm, candidates, nIter, holder); },
-        [&](int part) { movePart(params, swarm, random, w, parts, part, moved.get()); });
+        [&](int part) {
+            movePart(params, swarm, random, w, parts, part, moved.get(), parallelism);
+        });
     random.discard(drawsBefore(popSize + 1, swarm.dimension()));
-    plotRange(params, swarm, plot, {1, popSize}, moved.get());
+    // Given up, some particles never moved: nothing of it is drawn.
+    if (!askedToGiveUp(parallelism)) {
+        plotRange(params, swarm, plot, {1, popSize}, moved.get());
+    }
 }
 
 }  // namespace
@@ -386,6 +411,9 @@ GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& ra
         moveSerially(params, swarm, random, plot, w);
     } else {
         runInParts(params, swarm, random, plot, nIter, w, parallelism, parts);
+        if (askedToGiveUp(parallelism)) {
+            return {.givenUp = true};
+        }
     }
     // What the last particle's move leaves behind.
     swarm.lBest = static_cast<std::int16_t>(neighbourhoodBestOf(params, swarm, popSize));

@@ -17,13 +17,17 @@ struct GenerationSummary {
     bool terminated = false;
     std::int16_t bestIndex = 0;
     double bestValue = 0.0;
+    // Asked to give up, the step stopped with the swarm half done; nothing
+    // else in the summary holds.
+    bool givenUp = false;
 };
 
 // Advances the swarm by one generation: scoring and bests, neighbourhood
 // best, velocity update with its limit, the move and its dots, and the
 // termination test. nIter is 1 for the first generation of a run.
 // The work is shared among threads as parallelism says, with the same
-// result bits, dots and dot order for any setting.
+// result bits, dots and dot order for any setting. A large swarm checks
+// parallelism's giveUp between slices of particles.
 GenerationSummary oneg(const SwarmParams& params, Swarm& swarm, RandomSource& random,
                        DotPlotter& plot, int nIter, const Parallelism& parallelism = {});
 

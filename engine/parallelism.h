@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 
@@ -13,6 +15,9 @@ struct Parallelism {
     // Swarms of fewer particle-coordinates stay on the calling thread, where
     // starting threads would cost more than they save.
     std::int64_t serialBelow = 16384;
+    // Once it reads true, a large generation or scatter gives up at its next
+    // slice of particles and leaves the swarm half done; nullptr: never.
+    const std::atomic<bool>* giveUp = nullptr;
 };
 
 // Particles first..last, 1-based and inclusive; empty when last < first.
@@ -37,6 +42,28 @@ int partsFor(const Parallelism& parallelism, int popSize, std::int64_t cells);
 
 // Part `part` of `parts` consecutive, nearly equal parts of 1..popSize.
 ParticleRange partOf(int popSize, int parts, int part);
+
+// Whether the step has been asked to give up.
+inline bool askedToGiveUp(const Parallelism& parallelism) {
+    return parallelism.giveUp != nullptr && parallelism.giveUp->load(std::memory_order_relaxed);
+}
+
+// A slice holds about this many particle-coordinates: a few milliseconds of
+// the dearest function on one thread, so a step asked to give up stops soon.
+inline constexpr std::int64_t kSliceCells = std::int64_t{1} << 16;
+
+// Runs body(slice) on consecutive slices of range, particles of dimension
+// coordinates, in order, until the range is done or the step is asked to
+// give up.
+template <class Body>
+void forEachSlice(const Parallelism& parallelism, ParticleRange range, int dimension, Body&& body) {
+    const auto step =
+        static_cast<int>(std::max<std::int64_t>(1, kSliceCells / std::max(dimension, 1)));
+    for (int first = range.first; first <= range.last && !askedToGiveUp(parallelism);
+         first += step) {
+        body(ParticleRange{first, std::min(range.last, first + step - 1)});
+    }
+}
 
 // Runs body(part) for part 0..parts-1 on the threads of the parallelism,
 // returning when all have run.

@@ -152,7 +152,8 @@ void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random, std::ui
         const ParticleRange range = partOf(popSize, parts, part);
         const std::unique_ptr<RandomSource> source =
             random.ahead(drawsPerParticle * static_cast<std::uint64_t>(range.first - 1));
-        scatterRange(params, swarm, *source, range);
+        forEachSlice(parallelism, range, dimension,
+                     [&](ParticleRange slice) { scatterRange(params, swarm, *source, slice); });
     });
     random.discard(drawsPerParticle * static_cast<std::uint64_t>(popSize));
 }

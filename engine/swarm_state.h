@@ -111,7 +111,8 @@ std::int16_t neighbourhoodSize(const SwarmParams& params);
 // What Run does to the swarm: the dimension override of the two-dimensional
 // function, fresh arrays, the neighbourhood size, and a random scatter from
 // random seeded with seed. A large swarm is scattered on every thread, with
-// the same result.
+// the same result, and checks parallelism's giveUp between slices of
+// particles.
 void initialise(SwarmParams& params, Swarm& swarm, RandomSource& random, std::uint64_t seed,
                 const Parallelism& parallelism = {});
 

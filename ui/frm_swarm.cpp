@@ -128,8 +128,13 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
       entry_(formats_),
       guard_(*this, [this](const QString& message) { showWarning(*this, message); }),
       historyWindow_(history_, formats_.decimalSeparator()),
-      plotMenu_(*this, *widget(Item::picSwarm1)) {
+      plotMenu_(*this, *widget(Item::picSwarm1)),
+      engine_([this] {
+          QMetaObject::invokeMethod(
+              this, [this] { hearEngine(); }, Qt::QueuedConnection);
+      }) {
     controller_.keepHistory(&history_);
+    controller_.computeAhead(&engine_);
     setUpWindow();
     setUpEntry();
     connectHandlers();
@@ -142,7 +147,9 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
 FrmSwarm::~FrmSwarm() {
     // The widgets go first: their signals reach handlers that use the
     // records, which die before QWidget deletes its children. Losing a
-    // focused field on the way out is no move to check.
+    // focused field on the way out is no move to check. The engine goes
+    // before anything it draws on or computes with.
+    engine_.stop();
     tearingDown_ = true;
     for (QWidget*& w : widgets_) {
         delete std::exchange(w, nullptr);
@@ -205,6 +212,17 @@ void FrmSwarm::runGeneration(const std::function<void()>& generation) {
     if (running && flags_.stopFlag != 0) {
         announceRunEnd();
     }
+}
+
+void FrmSwarm::hearEngine() {
+    runGeneration([this] { controller_.onEngineDone(); });
+}
+
+void FrmSwarm::finishEngineWork() {
+    do {
+        engine_.wait();
+        hearEngine();
+    } while (!engine_.done());
 }
 
 void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed, Item focusNext) {
@@ -367,7 +385,8 @@ void FrmSwarm::keyPressEvent(QKeyEvent* event) {
 
 void FrmSwarm::closeEvent(QCloseEvent* event) {
     event->accept();
-    panel_.endProgram();
+    // As Exit: the engine stops first.
+    controller_.onExit();
 }
 
 }  // namespace corvane

@@ -10,11 +10,18 @@
 // keeps the focus in an empty field, and the list's choice sets funType.
 // The four displays are DisplayLabels, heard by screen readers with their
 // values at most once a second; Enter on a focused button is the window's.
-// One generation: Timer1 fires, RunController::onTick stops it, oneg scores
-// and moves the swarm and draws each dot through SwarmPlot into the plot's
-// backing image, the controller presents the plot (one repaint), writes the
-// report if the run has ended, shows the three labels, and re-arms Timer1
-// unless the run has ended. A press or a tick that disables the focused
+// One generation: as soon as generation n is shown, the controller hands
+// n + 1 to the EngineWorker, whose thread (and the OpenMP team it starts)
+// runs oneg, drawing each dot through SwarmPlot into the plot's next
+// picture while the window waits; Run hands over the scatter and the first
+// generation the same way, with the busy cursor if the scatter lasts. Timer1
+// fires, RunController::onTick stops it and, once the worker is done,
+// presents the plot (swapping its pictures, one repaint), writes the report
+// if the run has ended, shows the three labels, hands over the next
+// generation, and re-arms Timer1 unless the run has ended. The window's
+// thread waits for the engine only at Set Para. after a Stop, whose
+// generation gives up at its next slice; Exit, the close box and the
+// window's end stop the worker first. A press or a tick that disables the focused
 // control, or enables the next step, hands the focus to the button a
 // keyboard user presses next, never to the plot. Screen readers see the
 // window as a frame, whose description tells them when a run has ended.
@@ -32,6 +39,7 @@
 
 #include "control/command_options.h"
 #include "control/run_controller.h"
+#include "engine/engine_worker.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/run_history.h"
@@ -73,6 +81,11 @@ public:
     // How Save Picture... asks for a file name; a file dialog unless set.
     void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
     const RunController& controller() const { return controller_; }
+    const EngineWorker& engine() const { return engine_; }
+    // Waits for the engine's work in hand and handles its end at once, as
+    // the event that tells of it would, until nothing is left in hand: a
+    // generation computed ahead is then ready. For tests and benchmarks.
+    void finishEngineWork();
 
 protected:
     bool focusNextPrevChild(bool next) override;
@@ -103,6 +116,8 @@ private:
     void showLastRun();
     // A tick's or a step's generation, the history window following it.
     void runGeneration(const std::function<void()>& generation);
+    // The worker's news, on the window's thread.
+    void hearEngine();
     void savePicture();
 
     SwarmParams params_;
@@ -127,6 +142,8 @@ private:
     std::optional<std::uint64_t> shownSeed_;
     bool tearingDown_ = false;
     std::optional<Item> focusNext_;
+    // Last, so it goes first: nothing it computes outlives what it uses.
+    EngineWorker engine_;
 };
 
 }  // namespace corvane

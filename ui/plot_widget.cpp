@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <utility>
 
 #include "engine/dot_plotter.h"
 #include "ui/window_layout.h"
@@ -42,18 +43,73 @@ void PlotWidget::allocate() {
     const qreal ratio = devicePixelRatioF();
     innerSize_ = contentsRect().size();
     const QSize size = innerSize_ * ratio;
-    canvas_ = DotCanvas(size.expandedTo(QSize(1, 1)), ratio, background_.rgb());
+    shown_ = DotCanvas(size.expandedTo(QSize(1, 1)), ratio, background_.rgb());
+    next_ = shown_;
+    wiped();
+}
+
+void PlotWidget::wiped() {
+    nextBehind_ = false;
+    drawn_.clear();
+    lastShown_.clear();
+}
+
+void PlotWidget::Dots::add(std::span<const CanvasDot> more) {
+    if (!kept) {
+        return;
+    }
+    if (dots.size() + more.size() > kRedrawnDots) {
+        kept = false;
+        dots.clear();
+        return;
+    }
+    dots.insert(dots.end(), more.begin(), more.end());
+}
+
+void PlotWidget::Dots::clear() {
+    dots.clear();
+    kept = true;
 }
 
 void PlotWidget::fill(QColor colour) {
     background_ = colour;
     // The screen may have changed since the last allocation; a wipe is the
     // one moment a fresh image loses nothing.
-    if (canvas_.size() != contentsRect().size() * devicePixelRatioF() ||
-        canvas_.ratio() != devicePixelRatioF()) {
+    if (shown_.size() != contentsRect().size() * devicePixelRatioF() ||
+        shown_.ratio() != devicePixelRatioF()) {
         allocate();
     } else {
-        canvas_.fill(colour.rgb());
+        shown_.fill(colour.rgb());
+        next_.fill(colour.rgb());
+        wiped();
+    }
+    update();
+}
+
+void PlotWidget::catchUp() {
+    if (lastShown_.kept) {
+        next_.draw(lastShown_.dots);
+    } else {
+        next_ = shown_;
+    }
+    nextBehind_ = false;
+}
+
+void PlotWidget::drawDots(std::span<const CanvasDot> dots) {
+    if (nextBehind_) {
+        catchUp();
+    }
+    next_.draw(dots);
+    drawn_.add(dots);
+}
+
+void PlotWidget::present() {
+    // Without a dot since the last present the shown picture is the latest.
+    if (!nextBehind_) {
+        std::swap(shown_, next_);
+        std::swap(lastShown_, drawn_);
+        drawn_.clear();
+        nextBehind_ = true;
     }
     update();
 }
@@ -61,7 +117,7 @@ void PlotWidget::fill(QColor colour) {
 void PlotWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(contentsRect(), canvas_.view());
+    painter.drawImage(contentsRect(), shown_.view());
     drawFrame(&painter);
 }
 
@@ -111,6 +167,6 @@ void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
     }
 }
 
-void PlotWidgetSurface::present() { widget_.update(); }
+void PlotWidgetSurface::present() { widget_.present(); }
 
 }  // namespace corvane

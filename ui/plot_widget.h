@@ -3,7 +3,9 @@
 #include <QColor>
 #include <QFrame>
 
+#include <cstddef>
 #include <span>
+#include <vector>
 
 #include "output/plot_surface.h"
 #include "ui/dot_canvas.h"
@@ -11,34 +13,61 @@
 namespace corvane {
 
 // The swarm plot: a sunken frame painted from a backing image, so a repaint
-// brings the dots back. Dots are written straight into the image's pixels;
-// update() shows them.
+// brings the dots back. It keeps two pictures: the one shown, and the next,
+// into whose pixels the dots are written, from another thread if need be,
+// while the shown one is painted; present() swaps them. As its first dots
+// come, the next picture catches up with the shown one, so each still holds
+// every dot since the last wipe: the few dots it lacks are drawn again, or
+// where they are many the shown picture is copied.
 class PlotWidget final : public QFrame {
 public:
     explicit PlotWidget(QWidget* parent = nullptr);
 
-    // Wipes the picture to one colour.
+    // Wipes both pictures to one colour.
     void fill(QColor colour);
     // Square dots of kDotSize logical pixels, each centred on its logical
-    // pixel, in order, clipped to the image.
-    void drawDots(std::span<const CanvasDot> dots) { canvas_.draw(dots); }
+    // pixel, in order, clipped to the image, into the next picture. While
+    // one thread draws, another may only paint the shown picture.
+    void drawDots(std::span<const CanvasDot> dots);
+    // Shows the next picture; on the widget's thread, with nobody drawing.
+    void present();
     QColor background() const { return background_; }
     // In device pixels: the inner area at the screen's pixel ratio.
-    QSize backingSize() const { return canvas_.size(); }
+    QSize backingSize() const { return shown_.size(); }
     // In logical pixels; kept from the last allocation because the plot asks
     // for it before every batch of dots.
     QSize innerSize() const { return innerSize_; }
 
     static constexpr int kDotSize = DotCanvas::kDotSize;
+    // Up to this many dots a picture lacks are drawn again rather than
+    // copied with the rest: a copy of the whole picture costs about as
+    // much as writing this many dots.
+    static constexpr std::size_t kRedrawnDots = 512;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    void allocate();
+    // The dots of one present, kept while they are few.
+    struct Dots {
+        std::vector<CanvasDot> dots;
+        bool kept = true;  // false: more than kRedrawnDots, not kept
+        void add(std::span<const CanvasDot> more);
+        void clear();
+    };
 
-    DotCanvas canvas_;
+    void allocate();
+    // Both pictures hold the same from here on.
+    void wiped();
+    void catchUp();
+
+    DotCanvas shown_;
+    DotCanvas next_;
+    // next_ lacks the dots shown_ got at the last present.
+    bool nextBehind_ = false;
+    Dots drawn_;      // into next_ since the last present
+    Dots lastShown_;  // what the last present added to shown_
     QSize innerSize_;
     QColor background_;
 };

@@ -1,8 +1,12 @@
 #include "ui/window_panel.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
+
+#include <utility>
 
 #include "ui/about_box.h"
 #include "ui/display_label.h"
@@ -21,7 +25,36 @@ void showWarning(QWidget& parent, const QString& text) {
 }
 
 WindowPanel::WindowPanel(QWidget& window, const ItemWidgets& widgets, TickTimer& timer, Quit quit)
-    : window_(window), widgets_(widgets), timer_(timer), quit_(std::move(quit)) {}
+    : window_(window),
+      widgets_(widgets),
+      timer_(timer),
+      quit_(std::move(quit)),
+      busyDelay_(new QTimer(&window)) {
+    busyDelay_->setSingleShot(true);
+    busyDelay_->setInterval(kBusyAfterMs);
+    QObject::connect(busyDelay_, &QTimer::timeout, &window, [this] {
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+        busyShown_ = true;
+    });
+}
+
+// The override cursor is the application's: it must not outlive the wait.
+WindowPanel::~WindowPanel() { hideBusyCursor(); }
+
+void WindowPanel::setWaitingForScatter(bool waiting) {
+    if (waiting) {
+        busyDelay_->start();
+    } else {
+        hideBusyCursor();
+    }
+}
+
+void WindowPanel::hideBusyCursor() {
+    busyDelay_->stop();
+    if (std::exchange(busyShown_, false)) {
+        QApplication::restoreOverrideCursor();
+    }
+}
 
 void WindowPanel::setEnabled(Control control, bool enabled) {
     widget(itemOf(control))->setEnabled(enabled);

@@ -101,6 +101,12 @@ public:
         ++endRequests;
         log("end");
     }
+    // Kept out of the events: a run computed ahead logs what one computed
+    // in place does.
+    void setWaitingForScatter(bool waiting) override {
+        waitingForScatter = waiting;
+        scatterWaits += waiting ? 1 : 0;
+    }
 
     std::string label(Display which) const {
         const auto it = labels.find(which);
@@ -117,6 +123,8 @@ public:
     bool timerEnabled = false;
     int aboutShown = 0;
     int endRequests = 0;
+    bool waitingForScatter = false;
+    int scatterWaits = 0;
     // Every call in order, for tests that care which came first.
     std::vector<std::string> events;
     // Called before a label changes, so a test can look at the world then.

@@ -24,7 +24,11 @@ protected:
         ADD_FAILURE() << "no " << text.toStdString();
         return nullptr;
     }
-    void stepKey() { QTest::keyClick(&window(), Qt::Key_F10); }
+    // F10, and what the engine then has to compute before the step shows.
+    void stepKey() {
+        QTest::keyClick(&window(), Qt::Key_F10);
+        window().finishEngineWork();
+    }
     int shownGeneration() { return labelText(Item::Label_gen).toInt(); }
     int reports() { return static_cast<int>(results().count("Iter: ")); }
 

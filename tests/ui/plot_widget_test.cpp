@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "engine/dot_plotter.h"
@@ -34,10 +35,11 @@ protected:
         return shot.pixelColor(inner * shot.devicePixelRatio());
     }
 
-    // One dot, in a batch of its own.
+    // One dot, in a batch of its own, shown.
     void dot(float x, float y, Rgb colour) {
         const SurfaceDot one{x, y, colour};
         surface_.setPoints({&one, 1});
+        surface_.present();
     }
 
     PlotWidget plot_;
@@ -98,6 +100,7 @@ TEST_F(PlotWidgetTest, ClipsDotsAtAndBeyondTheEdges) {
         dot(far, 300.0F, kWhite);
         dot(300.0F, far, kWhite);
     }
+    surface_.present();
     // The frame is untouched: dots stay inside the inner area.
     const QImage shot = plot_.grab().toImage();
     EXPECT_NE(shot.pixelColor(0, 0), QColor(Qt::red));
@@ -115,7 +118,8 @@ TEST_F(PlotWidgetTest, RepaintsOncePerPresentNotPerDot) {
     QCoreApplication::processEvents();
     plot_.installEventFilter(&counter);
     for (int i = 0; i < 50; ++i) {
-        dot(static_cast<float>(i * 20), 300.0F, kRed);
+        const SurfaceDot one{static_cast<float>(i * 20), 300.0F, kRed};
+        surface_.setPoints({&one, 1});
     }
     QCoreApplication::processEvents();
     EXPECT_EQ(counter.paints, 0);
@@ -139,6 +143,7 @@ TEST_F(PlotWidgetTest, DrawsAWholeLongBatchInOrder) {
     }
     ASSERT_EQ((count - 1) % 96, 49U);
     surface_.setPoints(dots);
+    surface_.present();
     for (const int x : {7, 60, 95}) {
         EXPECT_EQ(at(x, 40), QColor(Qt::red)) << "pixel " << x;
     }

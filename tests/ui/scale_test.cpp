@@ -46,6 +46,7 @@ TEST_F(ScaleTwo, ThePlotDrawsCrispDotsOfThreeLogicalPixels) {
     surface.setBackground(kBlack);
     const SurfaceDot dot{10.0F * 15.0F, 20.0F * 15.0F, kRed};
     surface.setPoints({&dot, 1});
+    surface.present();
     const QImage shot = plot->grab().toImage();
     ASSERT_EQ(shot.devicePixelRatio(), 2.0);
     // Logical pixels 9 to 11 across and 19 to 21 down are device pixels 18

@@ -1,0 +1,119 @@
+#include "engine/engine_worker.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+// Spins until it is asked to give up, so the test decides when it ends.
+struct HeldJob {
+    std::atomic<bool> started{false};
+    std::atomic<bool> ended{false};
+
+    EngineWorker::Job job() {
+        return [this](const std::atomic<bool>& giveUp) {
+            started.store(true);
+            while (!giveUp.load()) {
+                std::this_thread::yield();
+            }
+            ended.store(true);
+        };
+    }
+    void waitUntilStarted() const {
+        while (!started.load()) {
+            std::this_thread::yield();
+        }
+    }
+};
+
+// Jobs run one at a time in the order given, off the caller's thread, and
+// the caller hears after each, when done() already says so (a window asks
+// it as the news comes); what a job wrote is the caller's once it has
+// waited.
+TEST(EngineWorker, RunsJobsInTurnOffTheCallersThreadAndTellsAfterEach) {
+    std::atomic<int> news{0};
+    std::atomic<bool> doneWhenTold{true};
+    const EngineWorker* told = nullptr;
+    EngineWorker worker([&] {
+        news.fetch_add(1);
+        if (!told->done()) {
+            doneWhenTold.store(false);
+        }
+    });
+    told = &worker;
+    EXPECT_TRUE(worker.running());
+    EXPECT_TRUE(worker.done());
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<int> order;
+    bool elsewhere = true;
+    for (int k = 1; k <= 3; ++k) {
+        worker.start([&, k](const std::atomic<bool>& giveUp) {
+            elsewhere = elsewhere && std::this_thread::get_id() != caller;
+            EXPECT_FALSE(giveUp.load()) << "a fresh job is not asked to give up";
+            order.push_back(k);
+        });
+    }
+    worker.wait();
+    EXPECT_TRUE(worker.done());
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_TRUE(elsewhere);
+    // Stopping joins the thread, so every news has been told by then.
+    worker.stop();
+    EXPECT_EQ(news.load(), 3);
+    EXPECT_TRUE(doneWhenTold.load());
+}
+
+// Asked to give up, the job in hand learns it and ends; the next job starts
+// with the flag down again.
+TEST(EngineWorker, GivingUpReachesTheJobInHandOnly) {
+    EngineWorker worker;
+    HeldJob held;
+    worker.start(held.job());
+    held.waitUntilStarted();
+    EXPECT_FALSE(worker.done());
+    worker.giveUp();
+    worker.wait();
+    EXPECT_TRUE(held.ended.load());
+
+    bool askedAtStart = true;
+    worker.start([&](const std::atomic<bool>& giveUp) { askedAtStart = giveUp.load(); });
+    worker.wait();
+    EXPECT_FALSE(askedAtStart);
+}
+
+// Stop gives up the job in hand and waits for it and for the thread: when
+// it returns, nothing of the worker runs, and a job given later is dropped.
+TEST(EngineWorker, StopEndsTheJobInHandAndTheThread) {
+    EngineWorker worker;
+    HeldJob held;
+    worker.start(held.job());
+    held.waitUntilStarted();
+
+    worker.stop();
+
+    EXPECT_TRUE(held.ended.load());
+    EXPECT_FALSE(worker.running());
+    EXPECT_TRUE(worker.done());
+    bool ran = false;
+    worker.start([&ran](const std::atomic<bool>&) { ran = true; });
+    worker.wait();
+    EXPECT_FALSE(ran);
+}
+
+// Its destruction is a stop: a job still held is given up and waited for.
+TEST(EngineWorker, DestructionWaitsForTheJobInHand) {
+    HeldJob held;
+    {
+        EngineWorker worker;
+        worker.start(held.job());
+        held.waitUntilStarted();
+    }
+    EXPECT_TRUE(held.ended.load());
+}
+
+}  // namespace
+}  // namespace corvane
