@@ -301,9 +301,14 @@ public:
     EventLoopProbe(const EventLoopProbe&) = delete;
     EventLoopProbe& operator=(const EventLoopProbe&) = delete;
 
-    std::vector<double> waitsMs() const {
+    struct Wait {
+        Clock::time_point handled;
+        double ms;
+    };
+
+    std::vector<Wait> waits() const {
         const std::lock_guard lock(mutex_);
-        return waitsMs_;
+        return waits_;
     }
 
 protected:
@@ -311,16 +316,16 @@ protected:
         if (event->type() != ProbeEvent::kind()) {
             return QObject::event(event);
         }
-        const double waited =
-            millisecondsBetween(static_cast<ProbeEvent*>(event)->posted(), Clock::now());
+        const Clock::time_point now = Clock::now();
+        const double waited = millisecondsBetween(static_cast<ProbeEvent*>(event)->posted(), now);
         const std::lock_guard lock(mutex_);
-        waitsMs_.push_back(waited);
+        waits_.push_back({now, waited});
         return true;
     }
 
 private:
     mutable std::mutex mutex_;
-    std::vector<double> waitsMs_;
+    std::vector<Wait> waits_;
     std::jthread poster_;
 };
 
@@ -343,9 +348,16 @@ struct Liveness {
     double gigabytes = 0.0;
     double firstShownS = 0.0;  // Run to generation 1 on the plot: scatter and generation
     double generationS = 0.0;  // between the generations shown after it, mean
-    double heldMaxMs = 0.0;
-    double heldP99Ms = 0.0;
-    std::size_t probes = 0;
+    // How long the posted events waited: during the scatter and first
+    // generation, and from then to the end.
+    struct Held {
+        double maxMs = 0.0;
+        double p99Ms = 0.0;
+        double medianMs = 0.0;
+        std::size_t events = 0;
+    };
+    Held scattering;
+    Held generating;
     double stopToIdleMs = 0.0;
     double stopToEngineIdleMs = 0.0;
 };
@@ -364,6 +376,17 @@ int livenessPopulation() {
         popSize -= 1000;
     }
     return popSize;
+}
+
+Liveness::Held heldOf(const std::vector<double>& waits) {
+    Liveness::Held held;
+    held.events = waits.size();
+    if (!waits.empty()) {
+        held.maxMs = *std::max_element(waits.begin(), waits.end());
+        held.p99Ms = percentile(waits, 0.99);
+        held.medianMs = percentile(waits, 0.5);
+    }
+    return held;
 }
 
 Liveness runLiveness(FrmSwarm& window) {
@@ -405,12 +428,13 @@ Liveness runLiveness(FrmSwarm& window) {
         result.stopToEngineIdleMs = millisecondsBetween(stop, Clock::now());
         // Whatever the window does after the engine has given up counts too.
         QTest::qWait(200);
-        const std::vector<double> waits = probe.waitsMs();
-        result.probes = waits.size();
-        if (!waits.empty()) {
-            result.heldMaxMs = *std::max_element(waits.begin(), waits.end());
-            result.heldP99Ms = percentile(waits, 0.99);
+        std::vector<double> scattering;
+        std::vector<double> generating;
+        for (const EventLoopProbe::Wait& wait : probe.waits()) {
+            (wait.handled < first ? scattering : generating).push_back(wait.ms);
         }
+        result.scattering = heldOf(scattering);
+        result.generating = heldOf(generating);
     }
     return result;
 }
@@ -423,10 +447,14 @@ void printLiveness(const Liveness& r) {
                 r.firstShownS);
     std::printf("  a generation                  %8.2f s   (mean between those shown)\n",
                 r.generationS);
-    std::printf(
-        "  event loop held, longest      %8.2f ms  (goal 100; 99th percentile %.2f ms, "
-        "%zu events posted every 5 ms)\n",
-        r.heldMaxMs, r.heldP99Ms, r.probes);
+    const auto printHeld = [](const char* phase, const Liveness::Held& held) {
+        std::printf(
+            "  event loop held, %-12s %8.2f ms  (goal 100; median %.2f, 99th percentile "
+            "%.2f, of %zu events posted every 5 ms)\n",
+            phase, held.maxMs, held.medianMs, held.p99Ms, held.events);
+    };
+    printHeld("up to gen. 1", r.scattering);
+    printHeld("after it", r.generating);
     std::printf("  Stop to idle                  %8.2f ms  (goal 100; Set Para. enabled)\n",
                 r.stopToIdleMs);
     std::printf("  Stop to the engine idle       %8.2f ms  (the generation given up)\n",
@@ -434,8 +462,8 @@ void printLiveness(const Liveness& r) {
 }
 
 bool livenessMet(const Liveness& r) {
-    return r.heldMaxMs < 100.0 && r.stopToIdleMs >= 0.0 && r.stopToIdleMs < 100.0 &&
-           r.stopToEngineIdleMs < 100.0;
+    return r.scattering.maxMs < 100.0 && r.generating.maxMs < 100.0 && r.stopToIdleMs >= 0.0 &&
+           r.stopToIdleMs < 100.0 && r.stopToEngineIdleMs < 100.0;
 }
 
 }  // namespace
