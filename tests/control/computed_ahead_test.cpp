@@ -178,9 +178,9 @@ struct AheadRig {
     KeepingSurface surface;
     SwarmPlot plot{surface};
     FixedFormats formats;
-    RunController controller{panel,   RunRecords{params, swarm, flags},
-                             random,  plot,
-                             formats, [] { return std::optional<std::uint64_t>(1ULL << 40); }};
+    std::optional<std::uint64_t> availableMemory = std::uint64_t{1} << 40;
+    RunController controller{panel,   RunRecords{params, swarm, flags},  random, plot,
+                             formats, [this] { return availableMemory; }};
     // Last, so it stops before anything its jobs use goes.
     EngineWorker worker;
 };
@@ -374,6 +374,28 @@ TEST(ComputedAhead, PauseKeepsTheGenerationAheadForAStepOrContinue) {
     EXPECT_EQ(rig.tickUntilIdle(), 3);
     EXPECT_EQ(labelsOf(rig.panel), expected);
     EXPECT_EQ(rig.results(), inPlace.results());
+}
+
+// Stopped in the middle of its scatter, a run keeps its arrays until the
+// worker has given the scatter up; Set Para. then counts them as free, as
+// after any run, and the next Run gives them back before it takes its own.
+TEST(ComputedAhead, AScatterStoppedMidwayLeavesItsMemoryToTheNextRun) {
+    AheadRig rig;
+    rig.fields(300, 8192, 2, 5);
+    rig.gate->close();
+    rig.setParaAndRun(FunctionCode::sphere);
+    rig.gate->waitUntilHolding();
+    rig.controller.onStop();
+    EXPECT_FALSE(rig.panel.waitingForScatter);
+    rig.gate->open();
+
+    // Room for the next swarm only once the stopped one is given back.
+    rig.availableMemory = swarmBytes(400, 8192) * 2 - swarmBytes(300, 8192);
+    rig.fields(400, 8192, 2, 2);
+    rig.setParaAndRun(FunctionCode::sphere);
+    EXPECT_EQ(rig.tickUntilIdle(), 2);
+    EXPECT_EQ(rig.swarm.popSize(), 400);
+    EXPECT_EQ(rig.results().rfind("Iter: 2 ", 0), 0U) << rig.results();
 }
 
 // Exit stops the worker: its thread is gone when Exit returns, mid-run.
