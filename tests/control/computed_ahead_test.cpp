@@ -95,21 +95,12 @@ private:
     std::shared_ptr<Gate> gate_;
 };
 
-// Keeps every dot in the order it is drawn.
-class KeepingSurface final : public PlotSurface {
-public:
-    float innerWidth() const override { return 5000.0F; }
-    float innerHeight() const override { return 4600.0F; }
-    void setBackground(Rgb colour) override { backgrounds.push_back(colour); }
-    void setPoints(std::span<const SurfaceDot> batch) override {
-        dots.insert(dots.end(), batch.begin(), batch.end());
-    }
-    void present() override { ++presents; }
-
-    std::vector<Rgb> backgrounds;
-    std::vector<SurfaceDot> dots;
-    int presents = 0;
-};
+// The rig's surface, keeping every dot in the order it is drawn.
+CountingSurface keepingEveryDot() {
+    CountingSurface surface;
+    surface.keepDots = true;
+    return surface;
+}
 
 // The rig's records, panel and formats around a controller that computes
 // ahead on its worker, or in place for the comparison.
@@ -175,7 +166,7 @@ struct AheadRig {
     RunFlags flags;
     std::shared_ptr<Gate> gate = std::make_shared<Gate>();
     GatedRandom random{std::make_unique<FixedSeedRandom>(), gate};
-    KeepingSurface surface;
+    CountingSurface surface = keepingEveryDot();
     SwarmPlot plot{surface};
     FixedFormats formats;
     std::optional<std::uint64_t> availableMemory = std::uint64_t{1} << 40;
@@ -233,8 +224,8 @@ TEST(ComputedAhead, ShowsWhatTheRunInPlaceShows) {
         EXPECT_EQ(ahead.results(), inPlace.results());
         EXPECT_EQ(ahead.surface.presents, inPlace.surface.presents);
         EXPECT_EQ(ahead.surface.backgrounds, inPlace.surface.backgrounds);
-        EXPECT_EQ(ahead.surface.dots.size(), inPlace.surface.dots.size());
-        EXPECT_TRUE(ahead.surface.dots == inPlace.surface.dots) << "the dots differ";
+        EXPECT_EQ(ahead.surface.kept.size(), inPlace.surface.kept.size());
+        EXPECT_TRUE(ahead.surface.kept == inPlace.surface.kept) << "the dots differ";
         EXPECT_EQ(snapshot(ahead.flags), snapshot(inPlace.flags));
         EXPECT_EQ(ahead.params.dimension, inPlace.params.dimension);
     }
@@ -315,7 +306,7 @@ TEST(ComputedAhead, StopGivesUpTheGenerationInHandAndWritesNothing) {
     rig.gate->close();
     ASSERT_TRUE(rig.tick());
     rig.gate->waitUntilHolding();
-    const std::size_t dots = rig.surface.dots.size();
+    const std::size_t dots = rig.surface.kept.size();
     const int presents = rig.surface.presents;
     const auto labels = rig.panel.labels;
 
@@ -327,7 +318,7 @@ TEST(ComputedAhead, StopGivesUpTheGenerationInHandAndWritesNothing) {
     EXPECT_EQ(snapshot(rig.flags), (FlagsSnapshot{1, 0, 0, 3}));
     rig.gate->open();
     rig.settle();
-    EXPECT_EQ(rig.surface.dots.size(), dots);
+    EXPECT_EQ(rig.surface.kept.size(), dots);
     EXPECT_EQ(rig.surface.presents, presents);
     EXPECT_EQ(rig.panel.labels, labels);
     EXPECT_FALSE(fs::exists(rig.resultsPath));
