@@ -31,18 +31,17 @@ struct HeldJob {
 };
 
 // Jobs run one at a time in the order given, off the caller's thread, and
-// the caller hears after each, when done() already says so (a window asks
-// it as the news comes); what a job wrote is the caller's once it has
-// waited.
+// the caller hears after each; what a job wrote is the caller's once it has
+// waited. A job started while the news of the one before is on its way
+// makes done() false again, so only the news of the last job is sure to
+// find done() true (a window asks it as the news comes).
 TEST(EngineWorker, RunsJobsInTurnOffTheCallersThreadAndTellsAfterEach) {
     std::atomic<int> news{0};
-    std::atomic<bool> doneWhenTold{true};
+    std::atomic<bool> doneWhenTold{false};
     const EngineWorker* told = nullptr;
     EngineWorker worker([&] {
+        doneWhenTold.store(told->done());
         news.fetch_add(1);
-        if (!told->done()) {
-            doneWhenTold.store(false);
-        }
     });
     told = &worker;
     EXPECT_TRUE(worker.running());
