@@ -1,6 +1,7 @@
 #include "control/batch_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -15,6 +16,7 @@
 
 #include "control/control_panel.h"
 #include "control/run_controller.h"
+#include "control/standard_output.h"
 #include "engine/benchmarks.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
@@ -128,7 +130,8 @@ struct FinishedRun {
 // lines printed. A fault stops the writing; what was written before stays.
 class RunSequence {
 public:
-    using Print = std::function<void(const std::string&)>;
+    // False when the line could not be printed, which stops the writing.
+    using Print = std::function<bool(const std::string&)>;
     using Fail = std::function<void(const std::string&)>;
 
     RunSequence(Print print, Fail fail)
@@ -206,7 +209,10 @@ private:
             return;
         }
         for (const FinishedRun& run : runs) {
-            print_(run.line);
+            if (!print_(run.line)) {
+                failed_ = true;
+                return;
+            }
         }
     }
 
@@ -231,7 +237,7 @@ public:
           messages_(messages),
           state_(state),
           firstSeed_(firstSeed),
-          sequence_([this](const std::string& line) { printLine(line); },
+          sequence_([this](const std::string& line) { return printLine(line); },
                     [this](const std::string& message) { fail(message); }) {}
 
     // Once every worker is done: the last reports written.
@@ -293,14 +299,19 @@ private:
         sequence_.complete(run, std::move(finished));
     }
 
-    void printLine(const std::string& line) {
+    bool printLine(const std::string& line) {
         const std::lock_guard lock(state_.terminal);
         if (std::exchange(state_.progressShown, false)) {
             std::fputs("\r\033[K", stderr);
         }
+        errno = 0;
         lines_ << line;
-        lines_.flush();
         state_.finishedRuns.fetch_add(1);
+        if (const auto failure = standardOutputFailure(lines_)) {
+            fail(*failure);
+            return false;
+        }
+        return true;
     }
 
     void fail(const std::string& message) {
@@ -346,8 +357,12 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
         messages << "corvane: " << *check.panel.message() << '\n';
         return kBatchRefused;
     }
+    errno = 0;
     lines << kBatchHeader;
-    lines.flush();
+    if (const auto failure = standardOutputFailure(lines)) {
+        messages << "corvane: " << *failure << '\n';
+        return kBatchFailed;
+    }
 
     const SteadyFormats steady(formats);
     Batch batch(settings, steady, lines, messages, state,
