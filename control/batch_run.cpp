@@ -97,8 +97,8 @@ private:
 struct OneRun {
     OneRun(const BatchSettings& settings, const SystemFormats& formats, ReportWriter writeReport)
         : panel(settings.request),
-          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
-                     systemAvailableMemory, std::move(writeReport)) {
+          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, memoryRoomNow,
+                     std::move(writeReport)) {
         controller.onLoad();
         if (settings.request.function) {
             // What a click in the function list does.
