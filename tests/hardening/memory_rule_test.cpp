@@ -1,17 +1,25 @@
 #include "control/memory_rule.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "control/memory_group.h"
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
 #include "tests/hardening/abandoned_run.h"
+#include "tests/support/child_process.h"
 #include "tests/support/controller_rig.h"
 #include "tests/support/fixed_formats.h"
 #include "tests/support/fixed_seed_random.h"
@@ -449,6 +457,121 @@ TEST(MemoryRule, SetParaAndRunCountTheGroupsRoomWithTheLastRunsSwarm) {
               "The swarm of 2000 particles in 1000 dimensions needs 24.0 MB of memory, more than "
               "half of the 24.0 MB left under the memory limit of Corvane's control group; make "
               "Popu. Size or Dimension smaller.");
+}
+
+// A memory group of the test's own with a limit, made beside or under the
+// program's own where the system lets the test (root, a writable cgroup
+// tree, the memory controller there); removed with the processes gone.
+class RealMemoryGroup {
+public:
+    RealMemoryGroup(std::uint64_t limit, std::string& whyNot) {
+        for (const MemoryGroup& group : memoryGroups("/")) {
+            if (make(group, limit, whyNot)) {
+                return;
+            }
+        }
+        if (whyNot.empty()) {
+            whyNot = "the program is in no memory group";
+        }
+    }
+    ~RealMemoryGroup() {
+        if (!folder_.empty()) {
+            ::rmdir(folder_.c_str());
+        }
+    }
+    RealMemoryGroup(const RealMemoryGroup&) = delete;
+    RealMemoryGroup& operator=(const RealMemoryGroup&) = delete;
+
+    bool made() const { return !folder_.empty(); }
+    // Moves the calling process into the group.
+    bool enter() const {
+        return std::ofstream(folder_ / "cgroup.procs") << ::getpid() << '\n' ? true : false;
+    }
+
+private:
+    bool make(const MemoryGroup& group, std::uint64_t limit, std::string& whyNot) {
+        const bool v2 = group.version == GroupVersion::v2;
+        // v2 keeps processes out of a group whose children have
+        // controllers, so the new group goes beside the program's own.
+        const std::filesystem::path parent =
+            v2 && group.folder != group.mountPoint ? group.folder.parent_path() : group.folder;
+        if (v2 && readFile(parent / "cgroup.subtree_control").find("memory") == std::string::npos) {
+            whyNot = "the memory controller is not on below " + parent.string();
+            return false;
+        }
+        const std::filesystem::path folder =
+            parent / ("corvane-memory-rule-" + std::to_string(::getpid()));
+        if (::mkdir(folder.c_str(), 0755) != 0) {
+            whyNot = "cannot make " + folder.string() + ": " + std::strerror(errno);
+            return false;
+        }
+        const char* limitFile = v2 ? "memory.max" : "memory.limit_in_bytes";
+        if (!(std::ofstream(folder / limitFile) << limit << '\n')) {
+            whyNot = "cannot set " + (folder / limitFile).string();
+            ::rmdir(folder.c_str());
+            return false;
+        }
+        folder_ = folder;
+        return true;
+    }
+
+    std::filesystem::path folder_;
+};
+
+// The rule in a real group, with the kernel's own figures: a child process
+// moved into a group of 256 MiB sees the group's limit, not the machine's,
+// sees the memory it touches go from the room, and Set Para.'s rule
+// refuses a swarm that would fit the machine but not the group.
+TEST(MemoryRule, SeesTheLimitOfARealMemoryGroup) {
+    constexpr std::uint64_t kMebibyte = 1024 * 1024;
+    constexpr std::uint64_t kLimit = 256 * kMebibyte;
+    constexpr std::uint64_t kTouched = 64 * kMebibyte;
+    std::string whyNot;
+    const RealMemoryGroup group(kLimit, whyNot);
+    if (!group.made()) {
+        GTEST_SKIP() << "no memory group of the test's own: " << whyNot;
+    }
+    const auto system = systemAvailableMemory();
+    if (!system || *system < 4 * kLimit) {
+        GTEST_SKIP() << "the system itself has too little memory available";
+    }
+    const ChildOutcome outcome = runInChild(
+        [&group] {
+            if (!group.enter()) {
+                return std::string("could not enter the group");
+            }
+            std::ostringstream faults;
+            const std::optional<MemoryRoom> before = memoryRoomNow();
+            if (!before || before->limit != MemoryLimit::group || before->bytes > kLimit ||
+                before->bytes < kLimit - 32 * kMebibyte) {
+                faults << "the room in the group: "
+                       << (before ? std::to_string(before->bytes) : "none") << '\n';
+                return faults.str();
+            }
+            std::vector<char> touched(kTouched, 1);
+            const std::optional<MemoryRoom> after = memoryRoomNow();
+            if (!after || after->bytes + kTouched - kMebibyte > before->bytes) {
+                faults << "64 MiB touched took the room from " << before->bytes << " to "
+                       << (after ? std::to_string(after->bytes) : "none") << '\n';
+            }
+            SwarmParams params;
+            params.funType = static_cast<std::int16_t>(FunctionCode::sphere);
+            params.popSize = 1000;
+            params.dimension = 14000;  // 168 MB, over half of what the group leaves
+            const auto refusal = memoryRefusal(params, memoryRoomNow());
+            if (!refusal || refusal->find("left under the memory limit of Corvane's control "
+                                          "group") == std::string::npos) {
+                faults << "the large swarm: " << refusal.value_or("accepted") << '\n';
+            }
+            params.dimension = 2000;  // 24 MB
+            if (const auto small = memoryRefusal(params, memoryRoomNow())) {
+                faults << "the small swarm: " << *small << '\n';
+            }
+            return faults.str() + (touched[kTouched / 2] == 1 ? "" : "?");
+        },
+        {}, 60);
+    EXPECT_EQ(outcome.signal, 0) << "the child was killed";
+    EXPECT_EQ(outcome.output, "");
 }
 
 TEST(MemoryRule, ReadsMemAvailableInKibibytes) {
