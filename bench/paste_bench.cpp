@@ -37,7 +37,7 @@ struct Paste {
 };
 
 QString junk(int length) { return QStringLiteral("4x").repeated(length / 2); }
-QString digits(int length) { return QString(length, QLatin1Char('9')); }
+QString digits(int length) { return {length, QLatin1Char('9')}; }
 QString zerosThenOne(int length) {
     return QStringLiteral("0.") + QString(length - 3, QLatin1Char('0')) + QLatin1Char('1');
 }

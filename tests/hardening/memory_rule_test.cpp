@@ -485,10 +485,18 @@ public:
     bool made() const { return !folder_.empty(); }
     // Moves the calling process into the group.
     bool enter() const {
-        return std::ofstream(folder_ / "cgroup.procs") << ::getpid() << '\n' ? true : false;
+        return writeNumber(folder_ / "cgroup.procs", static_cast<std::uint64_t>(::getpid()));
     }
 
 private:
+    // The kernel answers a control file's write when it is flushed.
+    static bool writeNumber(const std::filesystem::path& file, std::uint64_t number) {
+        std::ofstream out(file);
+        out << number << '\n';
+        out.close();
+        return !out.fail();
+    }
+
     bool make(const MemoryGroup& group, std::uint64_t limit, std::string& whyNot) {
         const bool v2 = group.version == GroupVersion::v2;
         // v2 keeps processes out of a group whose children have
@@ -506,7 +514,7 @@ private:
             return false;
         }
         const char* limitFile = v2 ? "memory.max" : "memory.limit_in_bytes";
-        if (!(std::ofstream(folder / limitFile) << limit << '\n')) {
+        if (!writeNumber(folder / limitFile, limit)) {
             whyNot = "cannot set " + (folder / limitFile).string();
             ::rmdir(folder.c_str());
             return false;
@@ -523,7 +531,7 @@ private:
 // sees the memory it touches go from the room, and Set Para.'s rule
 // refuses a swarm that would fit the machine but not the group.
 TEST(MemoryRule, SeesTheLimitOfARealMemoryGroup) {
-    constexpr std::uint64_t kMebibyte = 1024 * 1024;
+    constexpr std::uint64_t kMebibyte = std::uint64_t{1024} * 1024;
     constexpr std::uint64_t kLimit = 256 * kMebibyte;
     constexpr std::uint64_t kTouched = 64 * kMebibyte;
     std::string whyNot;
