@@ -150,11 +150,15 @@ constexpr LimitFiles kV2Files{"memory.max", "memory.current", "inactive_file"};
 constexpr LimitFiles kV1Files{"memory.limit_in_bytes", "memory.usage_in_bytes",
                               "total_inactive_file"};
 
+// v2 writes no limit as "max"; v1 as the most pages its counter holds,
+// just under 2^63 bytes.
+constexpr std::uint64_t kNoLimit = std::uint64_t{1} << 62;
+
 // What the limit of this one group leaves; nothing when it sets none.
 std::optional<std::uint64_t> roomIn(const fs::path& folder, const LimitFiles& files) {
     const std::optional<std::string> limitText = readText(folder / files.limit);
     const std::optional<std::uint64_t> limit = limitText ? numberIn(*limitText) : std::nullopt;
-    if (!limit) {
+    if (!limit || *limit >= kNoLimit) {
         return std::nullopt;
     }
     const std::uint64_t usage = numberIn(readText(folder / files.usage).value_or("")).value_or(0);

@@ -385,6 +385,12 @@ TEST(MemoryRule, ReadsTheTightestLimitOfTheProgramsControlGroups) {
           {v1 + "process_api/x/memory.usage_in_bytes", "10485760\n"},
           {v1 + "memory.limit_in_bytes", kV1Unlimited}},
          machine},
+        {"v1's largest count is no limit, even with no figure from the system",
+         {{kCgroup, "4:memory:/process_api/x\n"},
+          {kMountinfo, kHybridMounts},
+          {v1 + "process_api/x/memory.limit_in_bytes", kV1Unlimited},
+          {v1 + "process_api/x/memory.usage_in_bytes", "10485760\n"}},
+         std::nullopt},
         {"no control groups at all", {{kMeminfo, kMachine}}, machine},
         {"neither figure", {}, std::nullopt},
     };
