@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "control/control_panel.h"
+#include "control/memory_group.h"
+#include "control/memory_rule.h"
 #include "control/run_controller.h"
 #include "control/standard_output.h"
 #include "engine/benchmarks.h"
@@ -95,9 +97,10 @@ private:
 // One run with its own records, generator, plot and controller, loaded and
 // with Set Para. pressed.
 struct OneRun {
-    OneRun(const BatchSettings& settings, const SystemFormats& formats, ReportWriter writeReport)
+    OneRun(const BatchSettings& settings, const SystemFormats& formats, const AvailableMemory& room,
+           ReportWriter writeReport)
         : panel(settings.request),
-          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, memoryRoomNow,
+          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, room,
                      std::move(writeReport)) {
         controller.onLoad();
         if (settings.request.function) {
@@ -229,10 +232,11 @@ private:
 
 class Batch {
 public:
-    Batch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
-          std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
+    Batch(const BatchSettings& settings, const SystemFormats& formats, AvailableMemory room,
+          std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
         : settings_(settings),
           formats_(formats),
+          room_(std::move(room)),
           lines_(lines),
           messages_(messages),
           state_(state),
@@ -271,7 +275,7 @@ private:
         std::optional<FinishedRun> finished;
         // The report is made as the window makes it, when the run ends, and
         // kept until the runs before it have written theirs.
-        OneRun one(settings_, formats_,
+        OneRun one(settings_, formats_, room_,
                    [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
                                const SystemFormats& formats) {
                        finished = FinishedRun{
@@ -324,6 +328,7 @@ private:
 
     const BatchSettings& settings_;
     const SystemFormats& formats_;
+    AvailableMemory room_;
     std::ostream& lines_;
     std::ostream& messages_;
     BatchState& state_;
@@ -351,8 +356,12 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
 
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state) {
+    // The batch stays in the memory groups it starts in; their limits and
+    // usage are read afresh before every run, as the window reads them.
+    const std::vector<MemoryGroup> groups = memoryGroups("/");
+    const AvailableMemory room = [&groups] { return memoryRoomIn(groups); };
     // Set Para. once on its own, so a refusal comes before anything is run.
-    const OneRun check(settings, formats, appendReport);
+    const OneRun check(settings, formats, room, appendReport);
     if (check.panel.message()) {
         messages << "corvane: " << *check.panel.message() << '\n';
         return kBatchRefused;
@@ -365,7 +374,7 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     }
 
     const SteadyFormats steady(formats);
-    Batch batch(settings, steady, lines, messages, state,
+    Batch batch(settings, steady, room, lines, messages, state,
                 settings.request.seed.value_or(clockSeed()));
     const int workers = workersFor(settings, check.params);
     std::vector<std::jthread> threads;

@@ -214,8 +214,12 @@ std::vector<MemoryGroup> memoryGroups(const fs::path& root) {
 }
 
 std::optional<std::uint64_t> groupRoom(const fs::path& root) {
+    return groupRoom(memoryGroups(root));
+}
+
+std::optional<std::uint64_t> groupRoom(const std::vector<MemoryGroup>& groups) {
     std::optional<std::uint64_t> least;
-    for (const MemoryGroup& group : memoryGroups(root)) {
+    for (const MemoryGroup& group : groups) {
         const LimitFiles& files = group.version == GroupVersion::v2 ? kV2Files : kV1Files;
         // Up to the mount's top: a parent's limit binds every group below it.
         for (fs::path folder = group.folder;; folder = folder.parent_path()) {

@@ -38,6 +38,10 @@ std::vector<MemoryGroup> memoryGroups(const std::filesystem::path& root);
 // memory.
 std::optional<std::uint64_t> groupRoom(const std::filesystem::path& root);
 
+// The same for groups found before: the limits and usages are read afresh,
+// the groups' folders are not looked for again.
+std::optional<std::uint64_t> groupRoom(const std::vector<MemoryGroup>& groups);
+
 // A path of mountinfo, whose spaces, tabs, newlines and backslashes are
 // written as octal escapes (\040).
 std::string decodeMountPath(std::string_view field);

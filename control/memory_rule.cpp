@@ -35,6 +35,10 @@ std::optional<MemoryRoom> memoryRoomUnder(const std::filesystem::path& root) {
     return tightestRoom(systemAvailableMemory(root), groupRoom(root));
 }
 
+std::optional<MemoryRoom> memoryRoomIn(const std::vector<MemoryGroup>& groups) {
+    return tightestRoom(systemAvailableMemory("/"), groupRoom(groups));
+}
+
 std::optional<MemoryRoom> tightestRoom(std::optional<std::uint64_t> system,
                                        std::optional<std::uint64_t> group) {
     if (group && (!system || *group < *system)) {

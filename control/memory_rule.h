@@ -6,9 +6,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
+struct MemoryGroup;
 struct SwarmParams;
 
 // The limit that leaves a swarm the least room: the memory the system has
@@ -33,6 +35,11 @@ std::optional<MemoryRoom> memoryRoomNow();
 // The same from the files under root ("/" on a running system, a folder
 // holding a made-up proc/ and sys/ in a test).
 std::optional<MemoryRoom> memoryRoomUnder(const std::filesystem::path& root);
+
+// The room of the running program in the memory groups it was found in
+// before (memoryGroups), for a process that asks many times, such as a
+// batch before each of its runs.
+std::optional<MemoryRoom> memoryRoomIn(const std::vector<MemoryGroup>& groups);
 
 // The tighter of the two figures, the system's on a tie; nothing when
 // neither is known.
