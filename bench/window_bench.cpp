@@ -370,7 +370,7 @@ constexpr int kLivenessGenerations = 4;
 // Rastrigin 32766 x 16000 ring (6.3 GB), or as many particles as the
 // memory rule lets Set Para. take on this machine.
 int livenessPopulation() {
-    const std::uint64_t available = systemAvailableMemory().value_or(0);
+    const std::uint64_t available = memoryRoomNow().value_or(corvane::MemoryRoom{}).bytes;
     int popSize = 32766;
     while (popSize > 1000 && swarmBytes(popSize, kLivenessDimension) > available / 2) {
         popSize -= 1000;

@@ -1,6 +1,7 @@
 #include "control/batch_run.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -14,7 +15,10 @@
 #include <vector>
 
 #include "control/control_panel.h"
+#include "control/memory_group.h"
+#include "control/memory_rule.h"
 #include "control/run_controller.h"
+#include "control/standard_output.h"
 #include "engine/benchmarks.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
@@ -93,10 +97,11 @@ private:
 // One run with its own records, generator, plot and controller, loaded and
 // with Set Para. pressed.
 struct OneRun {
-    OneRun(const BatchSettings& settings, const SystemFormats& formats, ReportWriter writeReport)
+    OneRun(const BatchSettings& settings, const SystemFormats& formats, const AvailableMemory& room,
+           ReportWriter writeReport)
         : panel(settings.request),
-          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
-                     systemAvailableMemory, std::move(writeReport)) {
+          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, room,
+                     std::move(writeReport)) {
         controller.onLoad();
         if (settings.request.function) {
             // What a click in the function list does.
@@ -128,7 +133,8 @@ struct FinishedRun {
 // lines printed. A fault stops the writing; what was written before stays.
 class RunSequence {
 public:
-    using Print = std::function<void(const std::string&)>;
+    // False when the line could not be printed, which stops the writing.
+    using Print = std::function<bool(const std::string&)>;
     using Fail = std::function<void(const std::string&)>;
 
     RunSequence(Print print, Fail fail)
@@ -206,7 +212,10 @@ private:
             return;
         }
         for (const FinishedRun& run : runs) {
-            print_(run.line);
+            if (!print_(run.line)) {
+                failed_ = true;
+                return;
+            }
         }
     }
 
@@ -223,15 +232,16 @@ private:
 
 class Batch {
 public:
-    Batch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
-          std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
+    Batch(const BatchSettings& settings, const SystemFormats& formats, AvailableMemory room,
+          std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
         : settings_(settings),
           formats_(formats),
+          room_(std::move(room)),
           lines_(lines),
           messages_(messages),
           state_(state),
           firstSeed_(firstSeed),
-          sequence_([this](const std::string& line) { printLine(line); },
+          sequence_([this](const std::string& line) { return printLine(line); },
                     [this](const std::string& message) { fail(message); }) {}
 
     // Once every worker is done: the last reports written.
@@ -265,7 +275,7 @@ private:
         std::optional<FinishedRun> finished;
         // The report is made as the window makes it, when the run ends, and
         // kept until the runs before it have written theirs.
-        OneRun one(settings_, formats_,
+        OneRun one(settings_, formats_, room_,
                    [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
                                const SystemFormats& formats) {
                        finished = FinishedRun{
@@ -293,14 +303,19 @@ private:
         sequence_.complete(run, std::move(finished));
     }
 
-    void printLine(const std::string& line) {
+    bool printLine(const std::string& line) {
         const std::lock_guard lock(state_.terminal);
         if (std::exchange(state_.progressShown, false)) {
             std::fputs("\r\033[K", stderr);
         }
+        errno = 0;
         lines_ << line;
-        lines_.flush();
         state_.finishedRuns.fetch_add(1);
+        if (const auto failure = standardOutputFailure(lines_)) {
+            fail(*failure);
+            return false;
+        }
+        return true;
     }
 
     void fail(const std::string& message) {
@@ -313,6 +328,7 @@ private:
 
     const BatchSettings& settings_;
     const SystemFormats& formats_;
+    AvailableMemory room_;
     std::ostream& lines_;
     std::ostream& messages_;
     BatchState& state_;
@@ -340,17 +356,25 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
 
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state) {
+    // The batch stays in the memory groups it starts in; their limits and
+    // usage are read afresh before every run, as the window reads them.
+    const std::vector<MemoryGroup> groups = memoryGroups("/");
+    const AvailableMemory room = [&groups] { return memoryRoomIn(groups); };
     // Set Para. once on its own, so a refusal comes before anything is run.
-    const OneRun check(settings, formats, appendReport);
+    const OneRun check(settings, formats, room, appendReport);
     if (check.panel.message()) {
         messages << "corvane: " << *check.panel.message() << '\n';
         return kBatchRefused;
     }
+    errno = 0;
     lines << kBatchHeader;
-    lines.flush();
+    if (const auto failure = standardOutputFailure(lines)) {
+        messages << "corvane: " << *failure << '\n';
+        return kBatchFailed;
+    }
 
     const SteadyFormats steady(formats);
-    Batch batch(settings, steady, lines, messages, state,
+    Batch batch(settings, steady, room, lines, messages, state,
                 settings.request.seed.value_or(clockSeed()));
     const int workers = workersFor(settings, check.params);
     std::vector<std::jthread> threads;

@@ -45,7 +45,10 @@ inline constexpr std::string_view kBatchHeader =
 // order, and prints its line to lines. Small swarms share the threads run by
 // run; a large one takes them all for itself. A stop signal ends the runs
 // after the generations in progress: the finished runs keep their reports
-// and lines, the others write nothing. Returns the exit status.
+// and lines, the others write nothing. Lines that lines does not take (a
+// full disk, a closed output) end the batch as a results file that fails
+// does, status 1; a header it does not take, before any run. Returns the
+// exit status.
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state);
 

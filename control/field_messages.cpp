@@ -54,7 +54,25 @@ std::string requirementText(const EntryField& field) {
 }
 
 std::string conversionRefusal(const EntryField& field, std::string_view text) {
-    return needs(field).append("; \"").append(text).append("\" is not one.");
+    return needs(field).append("; \"").append(quotedExcerpt(text)).append("\" is not one.");
+}
+
+std::string quotedExcerpt(std::string_view text) {
+    // A character is a byte other than a UTF-8 continuation byte with the
+    // continuation bytes after it, three at most, so the cut never splits
+    // one and bytes that are not UTF-8 are cut all the same.
+    constexpr int kMostContinuations = 3;
+    std::size_t characters = 0;
+    int continuations = kMostContinuations;  // none to continue before the first
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const bool continues = (static_cast<unsigned char>(text[at]) & 0xC0U) == 0x80U &&
+                               continuations < kMostContinuations;
+        continuations = continues ? continuations + 1 : 0;
+        if (!continues && characters++ == kQuotedCharacters) {
+            return std::string(text.substr(0, at)).append("\u2026");
+        }
+    }
+    return std::string(text);
 }
 
 std::string rangeMessage(const RangeViolation& violation, char decimalSeparator) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -13,8 +14,17 @@ struct EntryField;
 // whole number from 1 to 32766".
 std::string requirementText(const EntryField& field);
 
-// "<label> needs <requirement>; "<text>" is not one."
+// "<label> needs <requirement>; "<text>" is not one.", the text cut after
+// kQuotedCharacters characters and the cut marked with "…".
 std::string conversionRefusal(const EntryField& field, std::string_view text);
+
+// The most characters of a field a message quotes: a paste of a million
+// would take the message box seconds to lay out, and no one reads it.
+inline constexpr std::size_t kQuotedCharacters = 60;
+
+// The text as a message quotes it: whole up to kQuotedCharacters UTF-8
+// characters, otherwise that many and "…".
+std::string quotedExcerpt(std::string_view text);
 
 // "<label> needs <requirement>; it is <value>.", the value written as the
 // window writes numbers, with the system's decimal separator.

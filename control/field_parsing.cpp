@@ -64,8 +64,21 @@ std::optional<std::int16_t> toInt16(std::string_view text) {
 
 struct RealText {
     std::string_view number;  // what from_chars reads
-    long order = 0;           // decimal exponent of the leading non-zero digit
+    std::int64_t order = 0;   // decimal exponent of the leading non-zero digit
 };
+
+// The digits that shift the order are no more than the text's characters,
+// far fewer than this, so an exponent held at it keeps the order's sign
+// whatever the digits before or after the point.
+constexpr std::int64_t kExponentCap = std::int64_t{1} << 60;
+
+std::int64_t exponentValue(std::string_view digits) {
+    std::int64_t exponent = 0;
+    for (const char c : digits) {
+        exponent = exponent > (kExponentCap - 9) / 10 ? kExponentCap : exponent * 10 + (c - '0');
+    }
+    return exponent;
+}
 
 // [sign] digits [. digits] [e [sign] digits], at least one mantissa digit.
 std::optional<RealText> scanReal(std::string_view text) {
@@ -80,7 +93,7 @@ std::optional<RealText> scanReal(std::string_view text) {
     if (whole.empty() && fraction.empty()) {
         return std::nullopt;
     }
-    long exponent = 0;
+    std::int64_t exponent = 0;
     if (pos < text.size() && (text[pos] == 'e' || text[pos] == 'E')) {
         ++pos;
         const bool negative = pos < text.size() && text[pos] == '-';
@@ -89,21 +102,16 @@ std::optional<RealText> scanReal(std::string_view text) {
         if (digits.empty()) {
             return std::nullopt;
         }
-        // Saturating: only the sign of the order matters once it is this far out.
-        for (const char c : digits) {
-            exponent = std::min(exponent * 10 + (c - '0'), 1'000'000L);
-        }
-        exponent = negative ? -exponent : exponent;
+        exponent = negative ? -exponentValue(digits) : exponentValue(digits);
     }
     if (pos != text.size()) {
         return std::nullopt;
     }
     const auto lead = whole.find_first_not_of('0');
-    const long order =
-        lead != std::string_view::npos
-            ? exponent + static_cast<long>(whole.size() - lead) - 1
-            : exponent -
-                  static_cast<long>(std::min(fraction.find_first_not_of('0'), fraction.size())) - 1;
+    const auto zerosAfterPoint = std::min(fraction.find_first_not_of('0'), fraction.size());
+    const std::int64_t order = lead != std::string_view::npos
+                                   ? exponent + static_cast<std::int64_t>(whole.size() - lead) - 1
+                                   : exponent - static_cast<std::int64_t>(zerosAfterPoint) - 1;
     return RealText{withoutPlus(text), order};
 }
 

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "control/entry_fields.h"
+#include "control/memory_group.h"
 #include "engine/benchmarks.h"
 #include "engine/swarm_state.h"
 
@@ -28,8 +29,29 @@ std::string makeSmaller() {
 
 }  // namespace
 
-std::optional<std::uint64_t> systemAvailableMemory() {
-    std::ifstream in("/proc/meminfo");
+std::optional<MemoryRoom> memoryRoomNow() { return memoryRoomUnder("/"); }
+
+std::optional<MemoryRoom> memoryRoomUnder(const std::filesystem::path& root) {
+    return tightestRoom(systemAvailableMemory(root), groupRoom(root));
+}
+
+std::optional<MemoryRoom> memoryRoomIn(const std::vector<MemoryGroup>& groups) {
+    return tightestRoom(systemAvailableMemory("/"), groupRoom(groups));
+}
+
+std::optional<MemoryRoom> tightestRoom(std::optional<std::uint64_t> system,
+                                       std::optional<std::uint64_t> group) {
+    if (group && (!system || *group < *system)) {
+        return MemoryRoom{*group, MemoryLimit::group};
+    }
+    if (system) {
+        return MemoryRoom{*system, MemoryLimit::system};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::uint64_t> systemAvailableMemory(const std::filesystem::path& root) {
+    std::ifstream in(root / "proc/meminfo");
     if (!in) {
         return std::nullopt;
     }
@@ -66,16 +88,20 @@ std::optional<std::uint64_t> parseMemAvailable(std::string_view meminfo) {
 }
 
 std::optional<std::string> memoryRefusal(const SwarmParams& params,
-                                         std::optional<std::uint64_t> available) {
+                                         std::optional<MemoryRoom> available) {
     if (!available) {
         return std::nullopt;
     }
     const std::uint64_t needed = swarmBytes(params.popSize, runDimension(params));
-    if (needed <= *available / 2) {
+    if (needed <= available->bytes / 2) {
         return std::nullopt;
     }
-    return swarmNeeds(params) + ", more than half of the " + sizeText(*available) +
-           " the system has available" + makeSmaller();
+    const std::string room = sizeText(available->bytes);
+    const std::string where =
+        available->limit == MemoryLimit::system
+            ? room + " the system has available"
+            : room + " left under the memory limit of Corvane's control group";
+    return swarmNeeds(params) + ", more than half of the " + where + makeSmaller();
 }
 
 std::string allocationFailure(const SwarmParams& params) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <new>
 #include <span>
 #include <stdexcept>
@@ -140,14 +141,18 @@ void RunController::onSetPara() {
     panel_.setPauseCaption("Pause");
 }
 
-std::optional<std::uint64_t> RunController::memoryForASwarm() const {
-    const std::optional<std::uint64_t> available = availableMemory_();
+std::optional<MemoryRoom> RunController::memoryForASwarm() const {
+    std::optional<MemoryRoom> available = availableMemory_();
     const Swarm& swarm = records_.swarm;
     if (!available || swarm.popSize() == 0) {
         return available;
     }
-    // Run gives the last run's arrays back before it takes the new ones.
-    return *available + swarmBytes(swarm.popSize(), swarm.dimension());
+    // Run gives the last run's arrays back before it takes the new ones,
+    // to the system and to the control group that counts them alike.
+    const std::uint64_t held = swarmBytes(swarm.popSize(), swarm.dimension());
+    available->bytes +=
+        std::min(held, std::numeric_limits<std::uint64_t>::max() - available->bytes);
+    return available;
 }
 
 void RunController::settleEngine() {

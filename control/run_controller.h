@@ -60,8 +60,7 @@ public:
     // a test pretends another. writeReport appends to the results file unless a
     // caller orders the reports of several runs itself.
     RunController(ControlPanel& panel, RunRecords records, RandomSource& random, SwarmPlot& plot,
-                  const SystemFormats& formats,
-                  AvailableMemory availableMemory = systemAvailableMemory,
+                  const SystemFormats& formats, AvailableMemory availableMemory = memoryRoomNow,
                   ReportWriter writeReport = appendReport);
 
     // Every Run from now on scatters from seed; nullopt: from the clock.
@@ -122,8 +121,8 @@ private:
     // The swarm does not fit or could not be allocated: back to idle with
     // the message.
     void abandonRun(const std::string& message);
-    // What the system has available plus what the last run's swarm holds.
-    std::optional<std::uint64_t> memoryForASwarm() const;
+    // The room there is plus what the last run's swarm holds.
+    std::optional<MemoryRoom> memoryForASwarm() const;
 
     ControlPanel& panel_;
     RunRecords records_;

@@ -57,7 +57,11 @@ start() {
 # Each libFuzzer target for a bounded time from the checked-in seeds. New
 # inputs go to build/fuzz/corpus, so later runs start where this one ended;
 # a crash or a failed check leaves its input in build/fuzz/artifacts.
+# Inputs stay within 4 kB: the seeds of a million characters, which the test
+# builds replay whole, would otherwise raise the limit to their own length
+# and the fuzzer would run at a fifth of its speed.
 fuzz_seconds=25
+fuzz_max_len=4096
 
 run_fuzzers() {
   cmake --preset fuzz >/dev/null
@@ -68,6 +72,7 @@ run_fuzzers() {
     mkdir -p "build/fuzz/corpus/$target"
     log="build/fuzz/$target.log"
     if ! "build/fuzz/tests/fuzz/$target" -max_total_time="$fuzz_seconds" -timeout=10 \
+      -max_len="$fuzz_max_len" \
       -error_exitcode=1 -print_final_stats=1 -artifact_prefix=build/fuzz/artifacts/ \
       "build/fuzz/corpus/$target" "tests/fuzz/corpus/$target" >"$log" 2>&1; then
       tail -n 40 "$log"

@@ -1,5 +1,8 @@
 #include "ui/command_line.h"
 
+#include <cerrno>
+
+#include "control/standard_output.h"
 #include "ui/program_identity.h"
 
 namespace corvane {
@@ -25,9 +28,18 @@ void printUsage(std::ostream& out) {
            "options. The window toolkit's own single-dash options, such as\n"
            "-style=fusion, still reach it.\n"
            "\n"
-           "Exit status: 0 when every run finished, 1 when a report could not be\n"
-           "written, 2 for a bad command line or fields that Set Para. refuses,\n"
-           "130 or 143 when Ctrl+C or SIGTERM stopped a batch.\n";
+           "Exit status: 0 when every run finished, 1 when a report or standard\n"
+           "output could not be written, 2 for a bad command line or fields that\n"
+           "Set Para. refuses, 130 or 143 when Ctrl+C or SIGTERM stopped a batch.\n";
+}
+
+// The status of --help or --version once written: 0 only when all of it went.
+int answered(std::ostream& out, std::ostream& err) {
+    if (const auto failure = standardOutputFailure(out)) {
+        err << "corvane: " << *failure << '\n';
+        return kOutputFailed;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -41,13 +53,14 @@ std::variant<int, CommandLine> readCommandLine(std::span<const std::string_view>
         return kBadCommandLine;
     }
     auto& line = std::get<CommandLine>(parsed);
+    errno = 0;
     switch (line.action) {
         case CommandLine::Action::version:
             out << programName().toStdString() << ' ' << programVersion().toStdString() << '\n';
-            return 0;
+            return answered(out, err);
         case CommandLine::Action::help:
             printUsage(out);
-            return 0;
+            return answered(out, err);
         case CommandLine::Action::window:
         case CommandLine::Action::batch:
             break;

@@ -11,7 +11,8 @@ namespace corvane {
 
 // Reads the arguments before any window or display is needed. --help and
 // --version are answered on out and a bad command line on err, GNU's way;
-// their exit status is returned. Otherwise the command line to follow.
+// their exit status is returned (1 when out did not take the answer, with
+// the reason on err). Otherwise the command line to follow.
 std::variant<int, CommandLine> readCommandLine(std::span<const std::string_view> arguments,
                                                std::ostream& out, std::ostream& err);
 

@@ -17,6 +17,7 @@
 #include "tests/support/controller_rig.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixed_formats.h"
+#include "tests/support/full_output.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane {
@@ -267,6 +268,47 @@ TEST_F(BatchRun, AResultsFileFaultStopsWithTheWindowsMessage) {
     const std::string kept = readFile(output);
     EXPECT_EQ(kept, expected.substr(0, kept.size()));
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 4 * static_cast<long>(printed.size()));
+}
+
+// Standard output that will not take the lines (a full disk, a closed
+// descriptor) fails the batch as a results file does: status 1 and the
+// reason, and no run after it is noticed. A header it does not take stops
+// the batch before any run writes a report.
+TEST_F(BatchRun, AnOutputThatTakesNoMoreLinesStopsTheBatch) {
+    const std::string noSpace =
+        "corvane: write error on standard output: No space left on device\n";
+    struct Row {
+        const char* name;
+        std::size_t room;
+    };
+    const Row rows[] = {
+        {"no room for the header", 0},
+        {"room for part of the header", 7},
+        {"room for the header alone", kBatchHeader.size()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path output = path(std::string(row.name) + ".txt");
+        BatchState state;
+        FullOutput full(row.room);
+        std::ostream lines(&full);
+        std::ostringstream messages;
+        const int status = runBatch(settings(FunctionCode::sphere, 5, output, 200, 1), formats,
+                                    lines, messages, state);
+        EXPECT_EQ(status, kBatchFailed);
+        EXPECT_EQ(messages.str(), noSpace);
+        EXPECT_EQ(full.taken(), kBatchHeader.substr(0, row.room));
+        if (row.room < kBatchHeader.size()) {
+            EXPECT_FALSE(fs::exists(output)) << "a report before any line";
+            continue;
+        }
+        // The reports written with the line that failed, whole, and no more.
+        const std::string reports = readFile(output);
+        const auto reportLines = std::count(reports.begin(), reports.end(), '\n');
+        EXPECT_EQ(reportLines % 4, 0);
+        EXPECT_GE(reportLines, 4);
+        EXPECT_LT(reportLines, 4 * 200) << "the batch went on";
+    }
 }
 
 TEST(BatchProgress, TellsRunsDoneTimeTakenAndTimeLeft) {

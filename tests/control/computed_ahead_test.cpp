@@ -169,9 +169,12 @@ struct AheadRig {
     CountingSurface surface = keepingEveryDot();
     SwarmPlot plot{surface};
     FixedFormats formats;
+    // What the system has available, and the room the control group leaves.
     std::optional<std::uint64_t> availableMemory = std::uint64_t{1} << 40;
-    RunController controller{panel,   RunRecords{params, swarm, flags},  random, plot,
-                             formats, [this] { return availableMemory; }};
+    std::optional<std::uint64_t> groupRoom;
+    RunController controller{panel,   RunRecords{params, swarm, flags},
+                             random,  plot,
+                             formats, [this] { return tightestRoom(availableMemory, groupRoom); }};
     // Last, so it stops before anything its jobs use goes.
     EngineWorker worker;
 };

@@ -20,6 +20,44 @@ TEST(FieldMessages, EveryFieldSaysWhatItNeedsInItsOwnWords) {
     }
 }
 
+// A paste can put any amount of text in a field; the refusal quotes the
+// start of it, cut at a character and marked.
+TEST(FieldMessages, QuotesAtMostSixtyCharactersOfTheField) {
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string sixty(60, '7');
+    const std::string euro = "\xE2\x82\xAC";  // three bytes, one character
+    std::string sixtyEuros;
+    for (int i = 0; i < 60; ++i) {
+        sixtyEuros += euro;
+    }
+    struct Row {
+        const char* name;
+        std::string text;
+        std::string quoted;
+    };
+    const std::vector<Row> rows{
+        {"empty", "", ""},
+        {"short", "1.2.3", "1.2.3"},
+        {"exactly sixty", sixty, sixty},
+        {"sixty-one", sixty + "8", sixty + ellipsis},
+        {"a million", std::string(1'000'000, 'x'), std::string(60, 'x') + ellipsis},
+        {"sixty characters of three bytes", sixtyEuros, sixtyEuros},
+        {"the cut after a character of three bytes", sixtyEuros + euro, sixtyEuros + ellipsis},
+        {"a character of two bytes across the byte sixty",
+         std::string(59, 'a') + "\xC3\xA9"
+                                "b",
+         std::string(59, 'a') + "\xC3\xA9" + ellipsis},
+        {"bytes that are not UTF-8 count in fours at most", std::string(1000, '\x80'),
+         std::string(240, '\x80') + ellipsis},
+    };
+    const EntryField& field = entryField(Control::PopSizeText);
+    for (const Row& row : rows) {
+        EXPECT_EQ(conversionRefusal(field, row.text),
+                  fieldNeeds().at(Control::PopSizeText) + "; \"" + row.quoted + "\" is not one.")
+            << row.name;
+    }
+}
+
 TEST(FieldMessages, RangeMessageWritesTheValueAsTheWindowWritesNumbers) {
     struct Row {
         Control field;

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,64 @@ TEST(FieldParsing, KeepsTheSignOfAValueTooSmallToHold) {
     ASSERT_TRUE(parsed.params.has_value());
     EXPECT_EQ(parsed.params->inertiaW, 0.0F);
     EXPECT_TRUE(std::signbit(parsed.params->inertiaW));
+}
+
+// What Set Para. made of a real field's text: the value with its sign, or
+// nothing when it refused it.
+std::optional<double> readBack(Control field, const std::string& text) {
+    RecordingPanel panel("psoutfil.txt");
+    panel.fields[field] = text;
+    const ParsedFields parsed = parseFields(panel, SwarmParams{});
+    if (!parsed.params) {
+        EXPECT_EQ(parsed.error->field, field);
+        return std::nullopt;
+    }
+    return storedValue(*parsed.params, field);
+}
+
+// A paste can bring a million digits; what counts is the value they write,
+// not how many zeros sit before the first digit that matters.
+TEST(FieldParsing, JudgesLongFormsByTheirValue) {
+    const std::string zeros(1'500'000, '0');
+    struct Case {
+        const char* name;
+        Control field;
+        std::string longForm;
+        std::string shortForm;
+    };
+    const std::vector<Case> cases{
+        {"1e99999 after many zeros, a double", Control::MinErrorText, "0." + zeros + "1e1600000",
+         "1e99999"},
+        {"1e99999 after many zeros, a single", Control::InertiaWText, "0." + zeros + "1e1600000",
+         "1e99999"},
+        {"1e-100000 as many digits before the point", Control::MinErrorText,
+         "1" + zeros + "e-1600000", "1e-100000"},
+        {"the same, negative, a single", Control::MaxPText, "-1" + zeros + "e-1600000",
+         "-1e-100000"},
+        {"just beyond the single's range", Control::MaxVText, "0." + zeros + "34028236e1500039",
+         "3.4028236e38"},
+        {"just below the double's smallest", Control::MinErrorText, "2" + zeros + "e-1500325",
+         "2e-325"},
+        {"an ordinary value", Control::InertiaWText, "0." + zeros + "9e1500000", "0.9"},
+        {"an ordinary value from the other side", Control::MinErrorText, "1" + zeros + "e-1500005",
+         "0.00001"},
+        {"an exponent of many digits", Control::MinErrorText, "0.001e" + zeros + "999999",
+         "1e999996"},
+        {"an exponent past 64 bits", Control::MinErrorText, "1" + zeros + "e-99999999999999999999",
+         "0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> fromShort = readBack(c.field, c.shortForm);
+        const std::optional<double> fromLong = readBack(c.field, c.longForm);
+        EXPECT_EQ(fromLong.has_value(), fromShort.has_value())
+            << "the long form " << (fromLong ? "taken" : "refused") << ", the short one "
+            << (fromShort ? "taken" : "refused");
+        if (fromLong && fromShort) {
+            EXPECT_EQ(*fromLong, *fromShort);
+            EXPECT_EQ(std::signbit(*fromLong), std::signbit(*fromShort));
+        }
+    }
 }
 
 TEST(FieldParsing, TakesTheFileNameAsTyped) {

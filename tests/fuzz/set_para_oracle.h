@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "control/control_panel.h"
 #include "engine/swarm_state.h"
@@ -129,8 +130,27 @@ inline std::string rangeMessage(const SwarmParams& p, Control field, char separa
     return fieldNeeds().at(field) + "; it is " + shownValue(p, field, separator) + ".";
 }
 
+// A field's text as a refusal quotes it: its first 60 characters, and "…"
+// when more follow. A character is a byte with the continuation bytes
+// (10xxxxxx) after it, three at most; one beyond those stands alone.
+inline std::string quotedField(std::string_view text) {
+    std::vector<std::size_t> starts;
+    std::size_t continuations = 3;
+    for (std::size_t i = 0; i < text.size() && starts.size() <= 60; ++i) {
+        const bool continues = (static_cast<unsigned char>(text[i]) >> 6) == 2 && continuations < 3;
+        continuations = continues ? continuations + 1 : 0;
+        if (!continues) {
+            starts.push_back(i);
+        }
+    }
+    if (starts.size() <= 60) {
+        return std::string(text);
+    }
+    return std::string(text.substr(0, starts[60])) + "\xE2\x80\xA6";
+}
+
 inline std::string conversionMessage(Control field, std::string_view text) {
-    return fieldNeeds().at(field) + "; \"" + std::string(text) + "\" is not one.";
+    return fieldNeeds().at(field) + "; \"" + quotedField(text) + "\" is not one.";
 }
 
 // Bytes of a swarm's arrays: pos, vel and pBest hold P x D singles of 4

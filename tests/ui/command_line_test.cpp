@@ -9,6 +9,7 @@
 
 #include "control/command_options.h"
 #include "control/entry_fields.h"
+#include "tests/support/full_output.h"
 #include "ui/command_line.h"
 #include "ui/program_identity.h"
 
@@ -152,6 +153,39 @@ TEST(CommandLine, HelpAndVersionWin) {
     for (const char* option : {"--function=NAME", "--seed=N", "--batch", "--runs=K"}) {
         EXPECT_NE(help.out.find(option), std::string::npos) << option;
     }
+}
+
+// An answer that did not all go out is no answer: status 1 and why, in one
+// line, however much of it went.
+TEST(CommandLine, HelpAndVersionFailWhenTheOutputDoesNotTakeThem) {
+    const std::size_t version = read({"--version"}).out.size();
+    const std::size_t help = read({"--help"}).out.size();
+    struct Row {
+        std::string_view option;
+        std::size_t room;
+    };
+    const Row rows[] = {
+        {"--version", 0}, {"--version", version - 1}, {"--help", 0},
+        {"--help", 100},  {"--help", help - 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.option) + " with room for " + std::to_string(row.room));
+        FullOutput full(row.room);
+        std::ostream out(&full);
+        std::ostringstream err;
+        const std::vector<std::string_view> arguments{row.option};
+        const auto result = readCommandLine(arguments, out, err);
+        ASSERT_TRUE(std::holds_alternative<int>(result));
+        EXPECT_EQ(std::get<int>(result), 1);
+        EXPECT_EQ(err.str(), "corvane: write error on standard output: No space left on device\n");
+        EXPECT_EQ(full.taken().size(), row.room);
+    }
+    FullOutput roomy(help);
+    std::ostream out(&roomy);
+    std::ostringstream err;
+    const std::vector<std::string_view> arguments{"--help"};
+    EXPECT_EQ(std::get<int>(readCommandLine(arguments, out, err)), 0) << "just room enough";
+    EXPECT_EQ(err.str(), "");
 }
 
 // The manual page names every option the program takes.

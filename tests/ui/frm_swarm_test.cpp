@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -109,6 +110,27 @@ TEST_F(FrmSwarmTest, ASeparatorOfTwoBytesLeavesThePoint) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.seen().empty(); }, 5000));
     EXPECT_EQ(closer.seen().front().text.toStdString(),
               fieldNeeds().at(Control::MaxPText) + "; it is 1.0000001E+30.");
+}
+
+// The keys filter what is typed, not what is pasted: a million characters
+// of junk reach Set Para., whose box quotes only their start.
+TEST_F(FrmSwarmTest, AMillionPastedCharactersAreRefusedQuotingTheirStart) {
+    chooseFunction(0);
+    const QString junk = QStringLiteral("4x").repeated(500'000);
+    QApplication::clipboard()->setText(junk);
+    QLineEdit* edit = field(Item::PopSizeText);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    ASSERT_EQ(edit->text().size(), junk.size());
+
+    const testing::ModalCloser closer;
+    click(Item::cmdStart);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.seen().empty(); }, 5000));
+    EXPECT_EQ(closer.seen().front().text.toStdString(), fieldNeeds().at(Control::PopSizeText) +
+                                                            "; \"" + junk.left(60).toStdString() +
+                                                            "\u2026\" is not one.");
+    EXPECT_FALSE(widget(Item::cmdSwarm)->isEnabled());
 }
 
 TEST_F(FrmSwarmTest, PauseContinueAndStopThroughTheButtons) {
