@@ -77,7 +77,7 @@ TEST_F(ReportCourierTest, AReaderThatTakesNothingHoldsNeitherTheCallerNorTheCour
     ReportCourier courier(recorder(), milliseconds(100));
     const std::string text = report('a');
 
-    EXPECT_EQ(courier.append(held.path(), [&] { return text; }), std::nullopt);
+    EXPECT_EQ(courier.append(held.path(), [&] { return std::string(text); }), std::nullopt);
     EXPECT_FALSE(courier.idle()) << "the caller goes on while the report waits for its reader";
     courier.wait();
 
@@ -96,7 +96,7 @@ TEST_F(ReportCourierTest, ASlowReaderReceivesEveryReportWholeInTheOrderHandedOve
     std::string sent;
     for (const char mark : {'a', 'b', 'c'}) {
         const std::string text = report(mark);
-        EXPECT_EQ(courier.append(held.path(), [&] { return text; }), std::nullopt);
+        EXPECT_EQ(courier.append(held.path(), [&] { return std::string(text); }), std::nullopt);
         sent += text;
     }
     courier.wait();

@@ -410,7 +410,7 @@ TEST_F(ResultsFileTest, AReaderThatTakesNothingIsGivenUpAndTheCutNamed) {
                 if (c.fullAlready) {
                     held.fill();
                 }
-                return messageText(appendToFile(fifo.string(), [&] { return report; },
+                return messageText(appendToFile(fifo.string(), [&] { return std::string(report); },
                                                 {.patience = kShortPatience}));
             },
             {SIGPIPE}, 10);
@@ -436,8 +436,8 @@ TEST_F(ResultsFileTest, AReaderThatKeepsTakingReceivesTheWholeReport) {
             }
             held.readSlowly(8192, std::chrono::milliseconds(2));
             const auto start = std::chrono::steady_clock::now();
-            const auto message =
-                appendToFile(fifo.string(), [&] { return report; }, {.patience = kShortPatience});
+            const auto message = appendToFile(fifo.string(), [&] { return std::string(report); },
+                                              {.patience = kShortPatience});
             const auto took = std::chrono::steady_clock::now() - start;
             const std::string received = held.received();
             return messageText(message) + (received == report ? ", whole" : ", torn") +
