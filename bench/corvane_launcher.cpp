@@ -89,7 +89,7 @@ void startRun(corvane::FrmSwarm& window, const RunRequest& request) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    corvane::prepareForWindow(argv);
+    corvane::prepareForWindow();
     QApplication app(argc, argv);
     corvane::identifyApplication();
 

@@ -471,7 +471,7 @@ bool livenessMet(const Liveness& r) {
 
 int main(int argc, char** argv) {
     // Measured as the program runs.
-    corvane::prepareForWindow(argv);
+    corvane::prepareForWindow();
     bool withLiveness = true;
     for (int k = 1; k < argc; ++k) {
         withLiveness = withLiveness && std::strcmp(argv[k], "--no-liveness") != 0;

@@ -1,17 +1,11 @@
 #include "output/results_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
-#include <string_view>
+#include <utility>
+#include <variant>
 
 #include "engine/swarm_state.h"
 #include "output/number_format.h"
 #include "output/system_formats.h"
-#include "output/take_back.h"
 
 namespace corvane {
 
@@ -39,54 +33,6 @@ public:
 private:
     std::string line_;
 };
-
-std::string failureMessage(const std::string& fileName, int error, std::string_view note = {}) {
-    return "The report could not be written to \"" + fileName + "\": " + std::strerror(error) +
-           std::string(note) + ".";
-}
-
-// Writes all of data, counting in `written` what went in; the errno of the
-// failure, or 0.
-int writeAll(int fd, std::string_view data, std::size_t& written) {
-    written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
-// Opened without blocking, so that a named pipe without a reader cannot hang
-// the window; once open, a slow reader must be waited for like a slow disk.
-bool makeWritesBlock(int fd) {
-    const int flags = ::fcntl(fd, F_GETFL);
-    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
-}
-
-// Flushes a regular file to the device so that a late failure (a full disk
-// discovered at write-back) is still seen while the report can be taken back.
-bool flush(int fd, bool regularFile) {
-    if (!regularFile) {
-        return true;
-    }
-    while (::fsync(fd) != 0) {
-        if (errno == EINTR) {
-            continue;
-        }
-        // Some file systems cannot sync; the data was still written.
-        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -124,41 +70,15 @@ std::optional<std::string> appendReport(const SwarmParams& params, const Swarm& 
 }
 
 std::optional<std::string> appendToFile(const std::string& fileName,
-                                        const std::function<std::string()>& text) {
-    const int fd = ::open(fileName.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        return failureMessage(fileName, errno);
+                                        const std::function<std::string()>& text,
+                                        const ReaderWait& wait) {
+    auto opened = ReportAppend::open(fileName, text);
+    if (auto* message = std::get_if<std::string>(&opened)) {
+        return std::move(*message);
     }
-    if (!makeWritesBlock(fd)) {
-        const int error = errno;
-        ::close(fd);
-        return failureMessage(fileName, error);
-    }
-
-    const std::string report = text();
-
-    struct stat before {};
-    const bool known = ::fstat(fd, &before) == 0;
-    const bool regularFile = known && S_ISREG(before.st_mode);
-
-    std::size_t written = 0;
-    int error = writeAll(fd, report, written);
-    if (error == 0 && !flush(fd, regularFile)) {
-        error = errno;
-    }
-    if (error != 0) {
-        // What went to a pipe or a device is gone; only a file can be mended.
-        const TakeBack outcome =
-            regularFile ? takeBack(fd, before.st_size, written) : TakeBack::nothingAdded;
-        ::close(fd);
-        return failureMessage(fileName, error, takeBackNote(outcome));
-    }
-    // No retry on EINTR: Linux has released the descriptor either way.
-    if (::close(fd) != 0) {
-        return failureMessage(fileName, errno);
-    }
-    return std::nullopt;
+    auto& append = std::get<ReportAppend>(opened);
+    append.writeAtOnce();
+    return append.finish(wait);
 }
 
 }  // namespace corvane

@@ -124,11 +124,20 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
       surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
       swarmPlot_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
-      controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_),
+      controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_,
+                  systemAvailableMemory,
+                  [this](const SwarmParams& params, const Swarm& swarm, int nIter,
+                         const SystemFormats& formats) {
+                      return courier_.appendReport(params, swarm, nIter, formats);
+                  }),
       entry_(formats_),
       guard_(*this, [this](const QString& message) { showWarning(*this, message); }),
       historyWindow_(history_, formats_.decimalSeparator()),
       plotMenu_(*this, *widget(Item::picSwarm1)),
+      courier_([this](const std::string& message) {
+          QMetaObject::invokeMethod(
+              this, [this, message] { panel_.showMessage(message); }, Qt::QueuedConnection);
+      }),
       engine_([this] {
           QMetaObject::invokeMethod(
               this, [this] { hearEngine(); }, Qt::QueuedConnection);
@@ -150,6 +159,7 @@ FrmSwarm::~FrmSwarm() {
     // focused field on the way out is no move to check. The engine goes
     // before anything it draws on or computes with.
     engine_.stop();
+    courier_.stop();
     tearingDown_ = true;
     for (QWidget*& w : widgets_) {
         delete std::exchange(w, nullptr);

@@ -18,7 +18,10 @@
 // fires, RunController::onTick stops it and, once the worker is done,
 // presents the plot (swapping its pictures, one repaint), writes the report
 // if the run has ended, shows the three labels, hands over the next
-// generation, and re-arms Timer1 unless the run has ended. The window's
+// generation, and re-arms Timer1 unless the run has ended. A report that a
+// pipe, a socket or a device does not take at once goes on through the
+// ReportCourier's thread, whose message for a reader that stopped taking it
+// comes as an event; the window never waits for a reader. The window's
 // thread waits for the engine only at Set Para. after a Stop, whose
 // generation gives up at its next slice; Exit, the close box and the
 // window's end stop the worker first. A press or a tick that disables the focused
@@ -42,6 +45,7 @@
 #include "engine/engine_worker.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "output/report_courier.h"
 #include "output/run_history.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
@@ -82,6 +86,9 @@ public:
     void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
     const RunController& controller() const { return controller_; }
     const EngineWorker& engine() const { return engine_; }
+    // Reports a pipe, a socket or a device does not take at once go on
+    // through it, its message coming when a reader gives up taking them.
+    ReportCourier& courier() { return courier_; }
     // Waits for the engine's work in hand and handles its end at once, as
     // the event that tells of it would, until nothing is left in hand: a
     // generation computed ahead is then ready. For tests and benchmarks.
@@ -142,6 +149,7 @@ private:
     std::optional<std::uint64_t> shownSeed_;
     bool tearingDown_ = false;
     std::optional<Item> focusNext_;
+    ReportCourier courier_;
     // Last, so it goes first: nothing it computes outlives what it uses.
     EngineWorker engine_;
 };

@@ -8,7 +8,21 @@
 #include "ui/command_line.h"
 #include "ui/frm_swarm.h"
 #include "ui/program_identity.h"
+#include "ui/standard_descriptors.h"
 #include "ui/window_start.h"
+
+namespace {
+
+// Run before every library's constructor, some of which open files already.
+void beforeAnything(int /*argc*/, char** /*argv*/, char** /*envp*/) {
+    corvane::openStandardDescriptors();
+}
+
+[[gnu::used,
+  gnu::section(".preinit_array")]] void (*const kBeforeAnything)(int, char**,
+                                                                 char**) = beforeAnything;
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Read before QApplication exists, which needs a display.
@@ -22,7 +36,7 @@ int main(int argc, char* argv[]) {
         return corvane::runBatchCommand(line, std::cout, std::cerr);
     }
 
-    corvane::prepareForWindow(argv);
+    corvane::prepareForWindow();
     // Qt sees its own options only, never a value meant for a field.
     std::vector<char*> toolkitArguments{argv[0]};
     for (const std::string_view argument : line.toolkitArguments) {

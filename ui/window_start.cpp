@@ -6,8 +6,8 @@
 
 namespace corvane {
 
-void prepareForWindow(char* argv[]) {
-    restartWithPassiveWorkers(argv);
+void prepareForWindow() {
+    restartWithPassiveWorkers();
     // A results file that fails must give a message, not end the program.
     ignoreWriteSignals();
 }

@@ -8,7 +8,7 @@ class FrmSwarm;
 // the program and in the benchmarks that measure it: the engine's workers
 // set to wait passively (which may start the program once more) and the
 // signals of a failing results file ignored.
-void prepareForWindow(char* argv[]);
+void prepareForWindow();
 
 // After the QApplication: shows the window with the focus where a user
 // expects it.

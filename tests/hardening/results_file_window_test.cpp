@@ -7,12 +7,15 @@
 #include <QFile>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "output/write_signals.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/window_test.h"
 #include "tests/support/without_dac_override.h"
 
@@ -137,6 +140,77 @@ TEST_F(ResultsFileWindowTest, ANameWithBlanksAndAccentsIsWrittenAsTyped) {
         ::stat((scratch_.path() + QLatin1Char('/')).toUtf8().append(name.toUtf8()).constData(),
                &info),
         0);
+}
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget& widget) { widget.installEventFilter(this); }
+    int count() const { return count_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        count_ += event->type() == QEvent::Paint ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    int count_ = 0;
+};
+
+// A pipe whose reader holds it open and takes nothing: the report waits for
+// it while the window repaints and answers its buttons, and the message
+// comes once the reader has taken nothing for the patience.
+TEST_F(ResultsFileWindowTest, AReaderThatTakesNothingLeavesTheWindowLive) {
+    ignoreWriteSignals();
+    HeldFifo held(scratchPath(QStringLiteral("fifo")).toStdString());
+    ASSERT_TRUE(held.ready());
+    held.fill();
+    window().courier().setPatience(std::chrono::milliseconds(1500));
+    type("OutFileText", QString::fromStdString(held.path()));
+    testing::ModalCloser closer;
+
+    ASSERT_TRUE(runToTheEnd());
+    expectIdleAfterARun();
+    ASSERT_FALSE(window().courier().idle()) << "the report no longer waits for its reader";
+    const PaintCounter paints(*widget(Item::picSwarm1));
+    widget(Item::picSwarm1)->update();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return paints.count() > 0; }, 1000)) << "no repaint";
+    click(Item::cmdStart);
+    EXPECT_TRUE(widget(Item::cmdSwarm)->isEnabled()) << "Set Para. unanswered";
+    click(Item::cmdStop);
+    EXPECT_TRUE(widget(Item::cmdStart)->isEnabled()) << "Stop unanswered";
+    EXPECT_FALSE(window().courier().idle()) << "the checks outlasted the wait";
+    EXPECT_TRUE(closer.seen().empty());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !closer.seen().empty(); }, 10000));
+    EXPECT_EQ(closer.seen().front().text,
+              QStringLiteral("The report could not be written to \"") +
+                  QString::fromStdString(held.path()) +
+                  QStringLiteral("\": the reader stopped taking data, so none of the report "
+                                 "went in."));
+    EXPECT_EQ(closer.seen().front().icon, QMessageBox::Warning);
+}
+
+TEST_F(ResultsFileWindowTest, TheCloseBoxEndsTheProgramWhileAReportWaits) {
+    ignoreWriteSignals();
+    HeldFifo held(scratchPath(QStringLiteral("fifo")).toStdString());
+    ASSERT_TRUE(held.ready());
+    held.fill();
+    window().courier().setPatience(std::chrono::seconds(3));
+    type("OutFileText", QString::fromStdString(held.path()));
+    testing::ModalCloser closer;
+    ASSERT_TRUE(runToTheEnd());
+    ASSERT_FALSE(window().courier().idle());
+
+    window().close();
+    EXPECT_EQ(quitCalls_, 1);
+    const auto start = std::chrono::steady_clock::now();
+    window_.reset();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2))
+        << "the window's end waited for the reader";
+    QTest::qWait(20);
+    EXPECT_TRUE(closer.seen().empty()) << "no message for a report the program gave up";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The program as shipped, started as a desktop would start it: it must
-// soon ignore the signals that a failing results file sends, and its
-// OpenMP workers must wait passively unless the user chose otherwise.
+// soon ignore the signals that a failing results file sends. How it waits
+// for its OpenMP workers is program_start_test's.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <thread>
 
@@ -33,14 +32,6 @@ std::optional<std::uint64_t> ignoredSignals(pid_t pid) {
 }
 
 constexpr std::uint64_t bit(int signal) { return std::uint64_t{1} << (signal - 1); }
-
-// The environment the process runs with now (it changes with an exec).
-std::string environmentOf(pid_t pid) {
-    std::ifstream environ("/proc/" + std::to_string(pid) + "/environ");
-    std::stringstream text;
-    text << environ.rdbuf();
-    return text.str();
-}
 
 // Starts the shipped program with the given wait policy (nullptr: none).
 pid_t startProgram(const char* waitPolicy) {
@@ -96,28 +87,6 @@ TEST(StartupSignals, TheProgramIgnoresSigpipeAndSigxfsz) {
     stop(pid);
     EXPECT_NE(seen & bit(SIGPIPE), 0U) << "SIGPIPE is not ignored";
     EXPECT_NE(seen & bit(SIGXFSZ), 0U) << "SIGXFSZ is not ignored";
-}
-
-TEST(StartupSignals, WorkersWaitPassivelyUnlessTheUserChoseOtherwise) {
-    struct Case {
-        const char* given;
-        const char* expected;
-    };
-    for (const Case& c :
-         {Case{nullptr, "OMP_WAIT_POLICY=passive"}, Case{"active", "OMP_WAIT_POLICY=active"}}) {
-        const pid_t pid = startProgram(c.given);
-        ASSERT_GE(pid, 0);
-        waitUntilStarted(pid);
-        const std::string environment = environmentOf(pid);
-        stop(pid);
-        std::string entries;
-        for (char ch : environment) {
-            entries += ch == '\0' ? '\n' : ch;
-        }
-        EXPECT_NE(entries.find(std::string("\n") + c.expected + "\n"), std::string::npos)
-            << "given " << (c.given != nullptr ? c.given : "nothing") << ", the program runs with\n"
-            << entries;
-    }
 }
 
 }  // namespace

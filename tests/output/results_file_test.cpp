@@ -30,6 +30,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/fixed_formats.h"
+#include "tests/support/held_fifo.h"
 #include "tests/support/scratch_dir.h"
 #include "tests/support/without_dac_override.h"
 
@@ -378,6 +379,73 @@ TEST_F(ResultsFileTest, AFifoWithALiveReaderReceivesALargeReportWhole) {
         {SIGPIPE});
     EXPECT_EQ(outcome.signal, 0) << strsignal(outcome.signal);
     EXPECT_EQ(outcome.output, "no message; received " + size + " of " + size + " bytes, whole");
+}
+
+constexpr std::chrono::milliseconds kShortPatience{100};
+
+// A reader that holds its end open and takes nothing would hold the writer
+// for as long as it stays; the write gives up and says how much went in.
+TEST_F(ResultsFileTest, AReaderThatTakesNothingIsGivenUpAndTheCutNamed) {
+    const LargeRun large;
+    const std::string report = formatReport(large.params, large.swarm, 1, formats);
+    struct Case {
+        const char* what;
+        bool fullAlready;
+        std::string cut;
+    };
+    const std::vector<Case> cases{
+        {"a report larger than the pipe", false,
+         "the report was cut after 65536 of " + std::to_string(report.size()) + " bytes"},
+        {"a pipe already full", true, "none of the report went in"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path fifo = dir() / "fifo";
+        const ChildOutcome outcome = runInChild(
+            [&] {
+                HeldFifo held(fifo);
+                if (!held.ready() || held.capacity() != 65536) {
+                    return std::string("no FIFO of 64 KiB");
+                }
+                if (c.fullAlready) {
+                    held.fill();
+                }
+                return messageText(appendToFile(fifo.string(), [&] { return std::string(report); },
+                                                {.patience = kShortPatience}));
+            },
+            {SIGPIPE}, 10);
+        fs::remove(fifo);
+        EXPECT_FALSE(outcome.timedOut()) << "the write waited for good";
+        EXPECT_EQ(outcome.output, "The report could not be written to \"" + fifo.string() +
+                                      "\": the reader stopped taking data, so " + c.cut + ".");
+    }
+}
+
+// The patience counts from the reader's last take: a reader slower than
+// the pipe, whose whole delivery takes many times the patience, still
+// receives every byte in order.
+TEST_F(ResultsFileTest, AReaderThatKeepsTakingReceivesTheWholeReport) {
+    const fs::path fifo = dir() / "fifo";
+    const LargeRun large;
+    const std::string report = formatReport(large.params, large.swarm, 1, formats);
+    const ChildOutcome outcome = runInChild(
+        [&] {
+            HeldFifo held(fifo);
+            if (!held.ready()) {
+                return std::string("no FIFO");
+            }
+            held.readSlowly(8192, std::chrono::milliseconds(2));
+            const auto start = std::chrono::steady_clock::now();
+            const auto message = appendToFile(fifo.string(), [&] { return std::string(report); },
+                                              {.patience = kShortPatience});
+            const auto took = std::chrono::steady_clock::now() - start;
+            const std::string received = held.received();
+            return messageText(message) + (received == report ? ", whole" : ", torn") +
+                   (took > 2 * kShortPatience ? ", over many patiences" : ", too quick to show");
+        },
+        {SIGPIPE}, 20);
+    EXPECT_FALSE(outcome.timedOut());
+    EXPECT_EQ(outcome.output, "no message, whole, over many patiences");
 }
 
 // chattr +a: the file takes appends and refuses truncation. Needs

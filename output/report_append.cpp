@@ -1,0 +1,225 @@
+#include "output/report_append.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string_view>
+#include <utility>
+
+#include "output/take_back.h"
+
+namespace corvane {
+
+namespace {
+
+constexpr std::chrono::milliseconds kWaitSlice{50};
+
+std::string failureMessage(const std::string& fileName, std::string_view reason) {
+    return "The report could not be written to \"" + fileName + "\": " + std::string(reason) + ".";
+}
+
+std::string failureMessage(const std::string& fileName, int error, std::string_view note = {}) {
+    return failureMessage(fileName, std::string(std::strerror(error)) + std::string(note));
+}
+
+// Writes all of data, counting in `written` what went in; the errno of the
+// failure, or 0.
+int writeAll(int fd, std::string_view data, std::size_t& written) {
+    written = 0;
+    while (written < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// A file is opened without blocking, so that a named pipe without a reader
+// cannot hang the caller; a regular file is then written as any disk is.
+bool makeWritesBlock(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+// Flushes a regular file to the device so that a late failure (a full disk
+// discovered at write-back) is still seen while the report can be taken back.
+bool flush(int fd) {
+    while (::fsync(fd) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        // Some file systems cannot sync; the data was still written.
+        return errno == EINVAL || errno == ENOTSUP || errno == ENOSYS;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::variant<ReportAppend, std::string> ReportAppend::open(
+    const std::string& fileName, const std::function<std::string()>& text) {
+    const int fd = ::open(fileName.c_str(),
+                          O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return failureMessage(fileName, errno);
+    }
+    struct stat before {};
+    const bool regular = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
+    if (regular && !makeWritesBlock(fd)) {
+        const int error = errno;
+        ::close(fd);
+        return failureMessage(fileName, error);
+    }
+    ReportAppend append(fd, fileName, regular, before.st_size);
+    append.report_ = text();
+    return append;
+}
+
+ReportAppend::ReportAppend(int fd, std::string fileName, bool regular, off_t sizeBefore)
+    : fd_(fd), fileName_(std::move(fileName)), regular_(regular), sizeBefore_(sizeBefore) {}
+
+ReportAppend::ReportAppend(ReportAppend&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      fileName_(std::move(other.fileName_)),
+      regular_(other.regular_),
+      sizeBefore_(other.sizeBefore_),
+      report_(std::move(other.report_)),
+      written_(other.written_),
+      ending_(other.ending_),
+      error_(other.error_),
+      note_(std::move(other.note_)) {}
+
+ReportAppend::~ReportAppend() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+}
+
+bool ReportAppend::writeAtOnce() {
+    if (ending_ != Ending::none) {
+        return true;
+    }
+    if (regular_) {
+        writeRegular();
+        return true;
+    }
+    return writeWhatIsTaken();
+}
+
+void ReportAppend::writeRegular() {
+    error_ = writeAll(fd_, report_, written_);
+    if (error_ == 0 && !flush(fd_)) {
+        error_ = errno;
+    }
+    if (error_ == 0) {
+        ending_ = Ending::written;
+        return;
+    }
+    ending_ = Ending::failed;
+    note_ = takeBackNote(takeBack(fd_, sizeBefore_, written_));
+}
+
+bool ReportAppend::writeWhatIsTaken() {
+    while (written_ < report_.size()) {
+        const ssize_t n = ::write(fd_, report_.data() + written_, report_.size() - written_);
+        if (n > 0) {
+            written_ += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            return false;
+        } else if (n == 0 || errno != EINTR) {
+            // What went to a pipe or a device is gone; nothing to take back.
+            error_ = n == 0 ? EIO : errno;
+            ending_ = Ending::failed;
+            return true;
+        }
+    }
+    ending_ = Ending::written;
+    return true;
+}
+
+void ReportAppend::waitForReader(const ReaderWait& wait) {
+    using Clock = std::chrono::steady_clock;
+    std::size_t taken = written_;
+    Clock::time_point deadline = Clock::now() + wait.patience;
+    while (!writeWhatIsTaken()) {
+        const Clock::time_point now = Clock::now();
+        if (written_ != taken) {
+            taken = written_;
+            deadline = now + wait.patience;
+        }
+        if (wait.giveUp != nullptr && wait.giveUp->load(std::memory_order_relaxed)) {
+            ending_ = Ending::givenUp;
+            return;
+        }
+        if (now >= deadline) {
+            ending_ = Ending::stalled;
+            return;
+        }
+        const auto slice =
+            std::min(std::chrono::ceil<std::chrono::milliseconds>(deadline - now), kWaitSlice);
+        pollfd writable{fd_, POLLOUT, 0};
+        if (::poll(&writable, 1, static_cast<int>(slice.count())) < 0 && errno != EINTR) {
+            error_ = errno;
+            ending_ = Ending::failed;
+            return;
+        }
+    }
+}
+
+std::optional<std::string> ReportAppend::finish(const ReaderWait& wait) {
+    if (ending_ == Ending::none) {
+        if (regular_) {
+            writeRegular();
+        } else {
+            waitForReader(wait);
+        }
+    }
+    // No retry on EINTR: Linux has released the descriptor either way.
+    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
+    if (ending_ != Ending::written) {
+        return message();
+    }
+    if (!closed) {
+        return failureMessage(fileName_, errno);
+    }
+    return std::nullopt;
+}
+
+std::string ReportAppend::message() const {
+    switch (ending_) {
+        case Ending::none:
+        case Ending::written:
+            break;
+        case Ending::failed:
+            return failureMessage(fileName_, error_, note_);
+        case Ending::stalled:
+            if (written_ == 0) {
+                return failureMessage(fileName_,
+                                      "the reader stopped taking data, so none of the report "
+                                      "went in");
+            }
+            return failureMessage(
+                fileName_, "the reader stopped taking data, so the report was cut after " +
+                               std::to_string(written_) + " of " + std::to_string(report_.size()) +
+                               " bytes");
+        case Ending::givenUp:
+            return failureMessage(fileName_,
+                                  "the program ended before the reader had taken the whole report");
+    }
+    return {};
+}
+
+}  // namespace corvane
