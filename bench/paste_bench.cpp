@@ -140,7 +140,7 @@ void measure(FrmSwarm& window, const Paste& paste, int length) {
 }  // namespace corvane::bench
 
 int main(int argc, char** argv) {
-    corvane::prepareForWindow(argv);
+    corvane::prepareForWindow();
     using namespace corvane::bench;
     QApplication app(argc, argv);
     corvane::identifyApplication();

@@ -125,7 +125,7 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
       swarmPlot_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
       controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_,
-                  systemAvailableMemory,
+                  memoryRoomNow,
                   [this](const SwarmParams& params, const Swarm& swarm, int nIter,
                          const SystemFormats& formats) {
                       return courier_.appendReport(params, swarm, nIter, formats);
