@@ -83,6 +83,8 @@ public:
     void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
     const RunController& controller() const { return controller_; }
     const EngineWorker& engine() const { return engine_; }
+    // For tests that put a job of their own in the engine's hands.
+    EngineWorker& engine() { return engine_; }
     // Waits for the engine's work in hand and handles its end at once, as
     // the event that tells of it would, until nothing is left in hand: a
     // generation computed ahead is then ready. For tests and benchmarks.
