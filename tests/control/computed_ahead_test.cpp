@@ -174,11 +174,11 @@ struct AheadRig {
     std::optional<std::uint64_t> availableMemory = std::uint64_t{1} << 40;
     // At every measure of the memory: whether the worker had no job in hand.
     std::vector<bool> idleWhenMeasured;
-    RunController controller{panel,   RunRecords{params, swarm, flags}, random, plot, formats,
-                             [this] {
-                                 idleWhenMeasured.push_back(worker.done());
-                                 return availableMemory;
-                             }};
+    RunController controller{
+        panel, RunRecords{params, swarm, flags}, random, plot, formats, [this] {
+            idleWhenMeasured.push_back(worker.done());
+            return availableMemory;
+        }};
     // Last, so it stops before anything its jobs use goes.
     EngineWorker worker;
 };

@@ -83,9 +83,9 @@ TEST_F(PlotWidgetTest, PlacesEachPointOnThePixelOfItsFloor) {
         int centre;
     };
     const Case cases[] = {
-        {0.0F, 0},     {14.0F, 0},   {15.0F, 1},  {44.0F, 2},      {45.0F, 3},
-        {-1.0F, -1},   {-15.0F, -1}, {-16.0F, -2}, {14.75F, 0},    {15.25F, 1},
-        {-0.25F, -1},  {-15.5F, -2}, {1424.0F, 94}, {1425.0F, 95}, {1439.5F, 95},
+        {0.0F, 0},    {14.0F, 0},   {15.0F, 1},    {44.0F, 2},    {45.0F, 3},
+        {-1.0F, -1},  {-15.0F, -1}, {-16.0F, -2},  {14.75F, 0},   {15.25F, 1},
+        {-0.25F, -1}, {-15.5F, -2}, {1424.0F, 94}, {1425.0F, 95}, {1439.5F, 95},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.twips << " twips");
