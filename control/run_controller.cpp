@@ -196,31 +196,31 @@ void RunController::onRun() {
         return;
     }
     previousRun_ = lastRun_;
+    lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
     jobParams_ = records_.params;
-    scattered_.store(false, std::memory_order_relaxed);
     ahead_ = Ahead::scattering;
-    beginRun(seed);
+    panel_.setTimerEnabled(true);
     panel_.setWaitingForScatter(true);
+    // The scatter alone: the plot and the history keep the last run until
+    // the swarm is there, and the first generation is handed over then.
     worker_->start([this, seed](const std::atomic<bool>& giveUp) {
         scatterFailure_ = scatter(jobParams_, seed, &giveUp);
-        scattered_.store(true, std::memory_order_release);
-        if (scatterFailure_ || giveUp.load(std::memory_order_relaxed)) {
-            return;
-        }
-        worker_->tell();
-        summary_ = generate(jobParams_, 1, &giveUp);
     });
 }
 
 void RunController::beginRun(std::uint64_t seed) {
     lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
+    startPicture();
+    panel_.setTimerEnabled(true);
+}
+
+void RunController::startPicture() {
     if (history_ != nullptr) {
         history_->clear();
     }
     plot_.setScale(records_.params.maxP);
     plot_.clear();
     plot_.present();
-    panel_.setTimerEnabled(true);
 }
 
 void RunController::abandonRun(const std::string& message) {
@@ -288,8 +288,7 @@ void RunController::catchUp() {
     if (worker_ == nullptr) {
         return;
     }
-    if (ahead_ == Ahead::scattering && scattered_.load(std::memory_order_acquire)) {
-        ahead_ = Ahead::computing;
+    if (ahead_ == Ahead::scattering && worker_->done()) {
         panel_.setWaitingForScatter(false);
         // With the dimension the function may have fixed.
         records_.params = jobParams_;
@@ -300,6 +299,8 @@ void RunController::catchUp() {
             abandonRun(*scatterFailure_);
             return;
         }
+        startPicture();
+        computeNext();
     }
     if (ahead_ == Ahead::computing && worker_->done()) {
         ahead_ = Ahead::ready;

@@ -48,8 +48,10 @@ using ReportWriter = std::function<std::optional<std::string>(const SwarmParams&
 // running and paused sets.
 //
 // Without a worker every scatter and generation is computed in place, when
-// Run or a tick asks for it. With one, Run hands the scatter and the first
-// generation to the worker, and every generation shown hands over the next:
+// Run or a tick asks for it. With one, Run hands the scatter to the worker,
+// the scatter done hands over the first generation (the plot keeps the
+// last run's picture until then, and for good if the swarm could not be
+// allocated), and every generation shown hands over the next:
 // the worker draws its dots into the plot's next picture while the tick's
 // wait runs, and the tick only shows it. The controller's thread touches
 // the swarm, the generator and the plot only while the worker is idle; a
@@ -104,8 +106,10 @@ private:
                                        const std::atomic<bool>* giveUp);
     GenerationSummary generate(const SwarmParams& params, int nIter,
                                const std::atomic<bool>* giveUp);
-    // What Run does once the swarm is (or is being) scattered.
+    // What Run does once the swarm is scattered in place.
     void beginRun(std::uint64_t seed);
+    // A new run's picture and history: the plot wiped, the history empty.
+    void startPicture();
     // Hands the next generation to the worker; without one it waits for
     // the tick that asks for it.
     void computeNext();
@@ -143,9 +147,8 @@ private:
     // The worker's copy of the run's parameters: the window may change its
     // own once Stop has given a job up that still runs.
     SwarmParams jobParams_;
-    // Written by the worker's job; read once it says so.
+    // Written by the worker's scatter; read once it is done.
     std::optional<std::string> scatterFailure_;
-    std::atomic<bool> scattered_{false};
     GenerationSummary summary_;
     // The recipe Run replaced, back if its scatter fails.
     std::optional<RunRecipe> previousRun_;

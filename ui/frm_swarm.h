@@ -13,8 +13,9 @@
 // One generation: as soon as generation n is shown, the controller hands
 // n + 1 to the EngineWorker, whose thread (and the OpenMP team it starts)
 // runs oneg, drawing each dot through SwarmPlot into the plot's next
-// picture while the window waits; Run hands over the scatter and the first
-// generation the same way, with the busy cursor if the scatter lasts. Timer1
+// picture while the window waits; Run hands over the scatter the same way,
+// with the busy cursor if it lasts, and the first generation once the
+// scatter is done. Timer1
 // fires, RunController::onTick stops it and, once the worker is done,
 // presents the plot (swapping its pictures, one repaint), writes the report
 // if the run has ended, shows the three labels, hands over the next
@@ -89,6 +90,8 @@ public:
     // Reports a pipe, a socket or a device does not take at once go on
     // through it, its message coming when a reader gives up taking them.
     ReportCourier& courier() { return courier_; }
+    // For tests that put a job of their own in the engine's hands.
+    EngineWorker& engine() { return engine_; }
     // Waits for the engine's work in hand and handles its end at once, as
     // the event that tells of it would, until nothing is left in hand: a
     // generation computed ahead is then ready. For tests and benchmarks.

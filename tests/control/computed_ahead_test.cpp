@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "control/control_panel.h"
@@ -172,9 +174,13 @@ struct AheadRig {
     // What the system has available, and the room the control group leaves.
     std::optional<std::uint64_t> availableMemory = std::uint64_t{1} << 40;
     std::optional<std::uint64_t> groupRoom;
-    RunController controller{panel,   RunRecords{params, swarm, flags},
-                             random,  plot,
-                             formats, [this] { return tightestRoom(availableMemory, groupRoom); }};
+    // At every measure of the memory: whether the worker had no job in hand.
+    std::vector<bool> idleWhenMeasured;
+    RunController controller{
+        panel, RunRecords{params, swarm, flags}, random, plot, formats, [this] {
+            idleWhenMeasured.push_back(worker.done());
+            return tightestRoom(availableMemory, groupRoom);
+        }};
     // Last, so it stops before anything its jobs use goes.
     EngineWorker worker;
 };
@@ -390,6 +396,43 @@ TEST(ComputedAhead, AScatterStoppedMidwayLeavesItsMemoryToTheNextRun) {
     EXPECT_EQ(rig.tickUntilIdle(), 2);
     EXPECT_EQ(rig.swarm.popSize(), 400);
     EXPECT_EQ(rig.results().rfind("Iter: 2 ", 0), 0U) << rig.results();
+}
+
+// A job given up by Stop holds the swarm until it reaches the end of its
+// slice. The next Set Para. waits for it before the memory rule measures,
+// so the rule never counts, and Run never takes, a swarm beside one still
+// in use. The job is held at the gate, which another thread opens a while
+// later: Set Para. must not have measured before then.
+TEST(ComputedAhead, SetParaWaitsForTheJobStopGaveUp) {
+    for (const bool inTheScatter : {false, true}) {
+        SCOPED_TRACE(inTheScatter ? "a scatter given up" : "a generation given up");
+        AheadRig rig;
+        rig.fields(300, 8192, 2, 5);
+        if (inTheScatter) {
+            rig.gate->close();
+            rig.setParaAndRun(FunctionCode::sphere);
+        } else {
+            rig.setParaAndRun(FunctionCode::sphere);
+            ASSERT_TRUE(rig.tick());
+            rig.settle();
+            rig.gate->close();
+            ASSERT_TRUE(rig.tick());  // hands over generation 3, held at the gate
+        }
+        rig.gate->waitUntilHolding();
+        rig.controller.onStop();
+        ASSERT_FALSE(rig.worker.done());
+
+        std::thread opener([&rig] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            rig.gate->open();
+        });
+        rig.idleWhenMeasured.clear();
+        rig.controller.onSetPara();
+        opener.join();
+        ASSERT_EQ(rig.idleWhenMeasured.size(), 1U);
+        EXPECT_TRUE(rig.idleWhenMeasured.front()) << "measured while the job held the swarm";
+        EXPECT_TRUE(rig.panel.enabled.at(Control::cmdSwarm));
+    }
 }
 
 // Exit stops the worker: its thread is gone when Exit returns, mid-run.

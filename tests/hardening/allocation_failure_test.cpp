@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdlib>
 #include <new>
@@ -14,18 +15,22 @@
 #include <vector>
 
 #include "engine/benchmarks.h"
+#include "engine/engine_worker.h"
 #include "engine/swarm_state.h"
+#include "output/run_history.h"
 #include "tests/hardening/abandoned_run.h"
 
 namespace {
 
 enum class Refusal { none, badAlloc, lengthError, overBudget };
 
-// Read by operator new; set only by the test thread.
+// Read by operator new; set only by the test thread, while no engine
+// worker runs a job.
 Refusal refusal = Refusal::none;
 std::size_t refuseFrom = 0;  // badAlloc, lengthError: blocks this large
 std::size_t budget = 0;      // overBudget: live bytes may not pass it
-std::size_t liveBytes = 0;
+// An engine worker's thread allocates too, beside the test's.
+std::atomic<std::size_t> liveBytes = 0;
 
 void* allocate(std::size_t size) {
     if ((refusal == Refusal::badAlloc || refusal == Refusal::lengthError) && size >= refuseFrom) {
@@ -176,6 +181,80 @@ TEST(AllocationFailure, ASecondRunGivesBackTheFirstSwarmBeforeTakingItsOwn) {
     }
     EXPECT_TRUE(rig.panel.messages.empty()) << rig.panel.messages.front();
     EXPECT_EQ(rig.swarm.popSize(), 2000);
+}
+
+// A Run whose swarm cannot be had, refused by the memory rule at Run or by
+// the allocator in the scatter, leaves the last run's picture, history and
+// recipe as they were, whether the scatter runs in place or on the engine's
+// worker (where it ends after Run has returned).
+TEST(AllocationFailure, ARunWithoutItsSwarmLeavesTheLastRunsPictureAndHistory) {
+    struct Case {
+        const char* name;
+        bool onWorker;
+        bool byTheRule;  // else by the allocator
+    };
+    const Case cases[] = {
+        {"memory rule, in place", false, true},
+        {"memory rule, on the worker", true, true},
+        {"bad_alloc in the scatter, in place", false, false},
+        {"bad_alloc in the scatter, on the worker", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Rig rig;
+        RunHistory history;
+        rig.controller.keepHistory(&history);
+        // After the rig's records and the history: it stops before they go.
+        EngineWorker worker;
+        if (c.onWorker) {
+            rig.controller.computeAhead(&worker);
+        }
+        // What the window does with the worker's news, until it has none.
+        const auto settle = [&] {
+            while (c.onWorker) {
+                worker.wait();
+                rig.controller.onEngineDone();
+                if (worker.done()) {
+                    break;
+                }
+            }
+        };
+        rig.panel.fields[Control::MaxIterText] = "3";
+        ASSERT_TRUE(rig.setParaAndRun());
+        do {
+            settle();
+        } while (rig.tick());
+        ASSERT_EQ(rig.panel.label(Display::Label_gen), "3");
+        const std::vector<Rgb> backgrounds = rig.surface.backgrounds;
+        const int presents = rig.surface.presents;
+        const long dots = rig.surface.dots;
+        const std::size_t generations = history.size();
+        const std::uint64_t runs = history.runCount();
+
+        rig.panel.fields[Control::PopSizeText] = "1000";
+        rig.panel.fields[Control::DimensionText] = "1000";
+        rig.press(Control::cmdStart);
+        ASSERT_TRUE(rig.panel.messages.empty());
+        if (c.byTheRule) {
+            rig.availableMemory = 1'000'000;
+            rig.press(Control::cmdSwarm);
+            settle();
+        } else {
+            const Refusing refusing(Refusal::badAlloc, 1'000'000);
+            rig.press(Control::cmdSwarm);
+            settle();
+        }
+
+        ASSERT_EQ(rig.panel.messages.size(), 1U);
+        EXPECT_FALSE(rig.panel.timerEnabled);
+        EXPECT_TRUE(rig.surface.backgrounds == backgrounds) << "the plot was wiped";
+        EXPECT_EQ(rig.surface.presents, presents);
+        EXPECT_EQ(rig.surface.dots, dots);
+        EXPECT_EQ(history.size(), generations);
+        EXPECT_EQ(history.runCount(), runs);
+        ASSERT_TRUE(rig.controller.lastRun().has_value());
+        EXPECT_EQ(rig.controller.lastRun()->params.popSize, 40) << "the last run's recipe";
+    }
 }
 
 }  // namespace

@@ -8,14 +8,18 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "control/command_options.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
+#include "engine/engine_worker.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/swarm_plot.h"
@@ -160,6 +164,30 @@ TEST_F(AheadWindow, TheCloseBoxAndExitStopTheEngineFirst) {
     openWithSeed();
     startLongRun();
     window_.reset();
+    EXPECT_FALSE(QFile::exists(resultsPath()));
+}
+
+// Destroyed in the middle of a large run, the window stops its engine
+// before its widgets go: when the plot is destroyed no job of the engine is
+// left running, so none can draw into it or use what the window holds. The
+// job in hand ends only once it is asked to give up, as a generation's
+// slices do, so no timing can hide a window that leaves its engine running.
+TEST_F(AheadWindow, TheEngineHasStoppedBeforeThePlotGoes) {
+    startLongRun();
+    EngineWorker& engine = window().engine();
+    // Once the generation in hand is done.
+    engine.start([](const std::atomic<bool>& giveUp) {
+        while (!giveUp.load(std::memory_order_relaxed)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    ASSERT_FALSE(engine.done());
+    QObject watcher;
+    bool runningAtPlotEnd = false;
+    QObject::connect(widget(Item::picSwarm1), &QObject::destroyed, &watcher,
+                     [&] { runningAtPlotEnd = !engine.done(); });
+    window_.reset();
+    EXPECT_FALSE(runningAtPlotEnd) << "the engine's job outlived the plot";
     EXPECT_FALSE(QFile::exists(resultsPath()));
 }
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 #include <vector>
@@ -70,6 +71,34 @@ TEST_F(PlotWidgetTest, DrawsThreePixelDotsCentredOnTheTwipPoint) {
     EXPECT_EQ(at(10, 20), QColor(Qt::red));
     EXPECT_EQ(at(11, 20), QColor(Qt::white));
     EXPECT_EQ(at(13, 20), QColor(Qt::white));
+}
+
+// A point goes to the pixel its floor in pixels gives, 15 twips a pixel:
+// whole twips and fractions, either side of 0 and of a pixel's edge, where a
+// truncation or a rounding would move the dot by one. Each dot is seen by
+// the pixels it covers on row 20, c - 1 to c + 1, and the one beyond.
+TEST_F(PlotWidgetTest, PlacesEachPointOnThePixelOfItsFloor) {
+    struct Case {
+        float twips;
+        int centre;
+    };
+    const Case cases[] = {
+        {0.0F, 0},    {14.0F, 0},   {15.0F, 1},    {44.0F, 2},    {45.0F, 3},
+        {-1.0F, -1},  {-15.0F, -1}, {-16.0F, -2},  {14.75F, 0},   {15.25F, 1},
+        {-0.25F, -1}, {-15.5F, -2}, {1424.0F, 94}, {1425.0F, 95}, {1439.5F, 95},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.twips << " twips");
+        surface_.setBackground(kBlack);
+        dot(c.twips, 300.0F, kRed);
+        for (int x = c.centre - 2; x <= c.centre + 2; ++x) {
+            if (x < 0 || x >= 96) {
+                continue;
+            }
+            const bool covered = std::abs(x - c.centre) <= 1;
+            EXPECT_EQ(at(x, 20), covered ? QColor(Qt::red) : QColor(Qt::black)) << "pixel " << x;
+        }
+    }
 }
 
 TEST_F(PlotWidgetTest, KeepsItsDotsThroughRepaintsUntilTheBackgroundIsSet) {
