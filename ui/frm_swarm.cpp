@@ -135,13 +135,9 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
       historyWindow_(history_, formats_.decimalSeparator()),
       plotMenu_(*this, *widget(Item::picSwarm1)),
       courier_([this](const std::string& message) {
-          QMetaObject::invokeMethod(
-              this, [this, message] { panel_.showMessage(message); }, Qt::QueuedConnection);
+          threadCalls_.post([this, message] { panel_.showMessage(message); });
       }),
-      engine_([this] {
-          QMetaObject::invokeMethod(
-              this, [this] { hearEngine(); }, Qt::QueuedConnection);
-      }) {
+      engine_([this] { threadCalls_.post([this] { hearEngine(); }); }) {
     controller_.keepHistory(&history_);
     controller_.computeAhead(&engine_);
     setUpWindow();

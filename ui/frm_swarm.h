@@ -56,6 +56,7 @@
 #include "ui/parameter_entry.h"
 #include "ui/plot_menu.h"
 #include "ui/plot_widget.h"
+#include "ui/thread_calls.h"
 #include "ui/tick_timer.h"
 #include "ui/window_layout.h"
 #include "ui/window_panel.h"
@@ -152,6 +153,8 @@ private:
     std::optional<std::uint64_t> shownSeed_;
     bool tearingDown_ = false;
     std::optional<Item> focusNext_;
+    // Before the threads that post to it, so it outlives them.
+    ThreadCalls threadCalls_;
     ReportCourier courier_;
     // Last, so it goes first: nothing it computes outlives what it uses.
     EngineWorker engine_;
