@@ -89,7 +89,7 @@ inline void scalarMove(const SwarmParams& params, Swarm& swarm, RandomSource& ra
         const double pull = 2.0 * r2 * (swarm.pBest(i, d) - x);
         const double inertia = w * swarm.vel(i, d);
         const double social = 2.0 * r3 * (swarm.pBest(lBest, d) - x);
-        float v = static_cast<float>(pull + inertia + social);
+        auto v = static_cast<float>(pull + inertia + social);
         if (v > params.maxV) {
             v = params.maxV;
         } else if (v < -params.maxV) {
@@ -115,7 +115,7 @@ inline std::uint64_t scalarRunDigest(FunctionCode function, const DigestCase& c)
     DigestPlotter plot(digest);
     for (int nIter = 1; nIter <= c.generations; ++nIter) {
         scalarScore(function, swarm, nIter);
-        const float w =
+        const auto w =
             static_cast<float>(static_cast<double>(params.maxIter - nIter) *
                                    (static_cast<double>(params.inertiaW) - 0.4) / params.maxIter +
                                0.4);

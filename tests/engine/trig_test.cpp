@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Paths, EachTrigPath, ::testing::Range(std::size_t{0}, t
 // The program takes the widest path this CPU runs, and its values are that
 // path's, in place too.
 TEST(Trig, TakesTheWidestPathHereInPlace) {
-    const TrigPath* widest = &trigPaths()[0];
+    const TrigPath* widest = trigPaths().data();
     for (const TrigPath& path : trigPaths()) {
         if (path.runsHere()) {
             widest = &path;
