@@ -108,7 +108,12 @@ void registerGenerations() {
 
 void registerAll() {
     registerGenerations();
-    for (const Function& function : kTimedFunctions) {
+    // The functions of the entered dimension; Schaffer F6's two coordinates
+    // make no large swarm.
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        if (function.fixedDimension != 0) {
+            continue;
+        }
         for (const Workload& workload : kThreadWorkloads) {
             for (const int threads : kThreadCounts) {
                 const std::string name = "Threads/" + std::string(function.name) + "/global/" +
