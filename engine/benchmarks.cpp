@@ -54,6 +54,8 @@ void scoreRows(Swarm& swarm, ParticleRange range) {
     std::size_t d = 0;
     for (std::size_t first = 0; first < cells; first += kTrigBlock) {
         const std::size_t count = std::min(kTrigBlock, cells - first);
+        // A stretch of one row at a time, the first going on where the
+        // block before left its row.
         for (std::size_t k = 0, at = d; k < count; at = 0) {
             const std::size_t stretch = std::min(count - k, dimension - at);
             Row::arguments(x + first + k, at, stretch, values + k);

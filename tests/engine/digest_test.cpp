@@ -18,9 +18,9 @@ using testing::DigestCase;
 using testing::kDigestCases;
 
 // Digests of the runs of kDigestCases (columns) for each function of
-// kBenchmarkFunctions (rows), as every build of the engine gives them. A
-// change of any result bit, dot or draw changes them; a deliberate change of
-// the results prints the new values to paste here.
+// kBenchmarkFunctions (rows), as every build of the engine gives them on
+// every CPU. A change of any result bit, dot or draw changes them; a
+// deliberate change of the results prints the new values to paste here.
 constexpr std::uint64_t kExpected[][std::size(kDigestCases)] = {
     // Sphere
     {0x82ee0171dfb52220ULL, 0x5b4e65994952acb4ULL, 0x1b19e14c1bf40bc2ULL, 0x0001b58cc5b8cbdcULL,
