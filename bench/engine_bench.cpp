@@ -1,5 +1,5 @@
-// One generation (oneg) with a plot that draws nothing, per function,
-// topology and size, on all threads; then the large sizes per thread count
+// One generation (oneg) with a plot that draws nothing, per function of the
+// table, topology and size, on all threads; then the large sizes per thread count
 // (Threads/.../<threads>, 0 for all), the generator alone, and initialisation
 // per thread count.
 // 1e9 / items_per_second is the cost of one particle-coordinate-generation
@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -32,7 +33,8 @@ void generation(benchmark::State& state, const SwarmParams& params,
         }
         benchmark::DoNotOptimize(run.step());
     }
-    const auto cells = static_cast<std::int64_t>(params.popSize) * params.dimension;
+    // Run's dimension: Schaffer F6 runs in two whatever was entered.
+    const auto cells = static_cast<std::int64_t>(run.params.popSize) * run.params.dimension;
     state.SetItemsProcessed(state.iterations() * cells);
 }
 
@@ -80,23 +82,38 @@ std::string workloadName(const Workload& workload) {
     return std::to_string(workload.popSize) + "/" + std::to_string(workload.dimension);
 }
 
-void registerAll() {
-    for (const Function& function : kTimedFunctions) {
+// Every function of the table at every size; a function of a fixed
+// dimension at each population once, named with its own dimension.
+void registerGenerations() {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
         for (const Topology& topology : kTopologies) {
+            std::vector<std::string> names;
             for (const Workload& workload : kWorkloads) {
+                const SwarmParams params = workloadParams(workload, topology.gloLoc, function.code);
                 const std::string name = "Generation/" + std::string(function.name) + "/" +
                                          std::string(topology.name) + "/" +
                                          std::to_string(workload.popSize) + "/" +
-                                         std::to_string(workload.dimension);
-                benchmark::RegisterBenchmark(
-                    name.c_str(), generation,
-                    workloadParams(workload, topology.gloLoc, function.code), Parallelism{})
+                                         std::to_string(runDimension(params));
+                if (std::find(names.begin(), names.end(), name) != names.end()) {
+                    continue;
+                }
+                names.push_back(name);
+                benchmark::RegisterBenchmark(name.c_str(), generation, params, Parallelism{})
                     ->Unit(benchmark::kMicrosecond)
                     ->UseRealTime();
             }
         }
     }
-    for (const Function& function : kTimedFunctions) {
+}
+
+void registerAll() {
+    registerGenerations();
+    // The functions of the entered dimension; Schaffer F6's two coordinates
+    // make no large swarm.
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        if (function.fixedDimension != 0) {
+            continue;
+        }
         for (const Workload& workload : kThreadWorkloads) {
             for (const int threads : kThreadCounts) {
                 const std::string name = "Threads/" + std::string(function.name) + "/global/" +

@@ -26,7 +26,8 @@ namespace corvane::bench {
 namespace {
 
 // Our Sphere and Rastrigin, operation for operation, on pagmo's doubles, in
-// the ±100 box the engine scatters into.
+// the ±100 box the engine scatters into; the cosine is glibc's, as a
+// user-defined problem would take it.
 struct CorvaneProblem {
     FunctionCode function = FunctionCode::sphere;
     unsigned dimension = 2;
@@ -138,19 +139,24 @@ struct Goal {
     double ratio;
 };
 
-// The ratios the engine must reach; every other workload must be at least 1.
+// The ratios the engine must reach: for one workload, or, for a name ending
+// in '/', for every workload of that function. Every other workload must be
+// at least 1.
 constexpr Goal kGoals[] = {
     {"sphere/global/1000/30", 8.0},
-    {"rastrigin/global/1000/30", 2.5},
+    {"rastrigin/", 4.0},
 };
 
 double goalFor(std::string_view name) {
-    for (const Goal& goal : kGoals) {
-        if (goal.name == name) {
-            return goal.ratio;
+    double goal = 1.0;
+    for (const Goal& candidate : kGoals) {
+        const bool matches = candidate.name.ends_with('/') ? name.starts_with(candidate.name)
+                                                           : name == candidate.name;
+        if (matches) {
+            goal = std::max(goal, candidate.ratio);
         }
     }
-    return 1.0;
+    return goal;
 }
 
 struct Comparison {
@@ -197,8 +203,9 @@ void printSetting() {
         "  omega the mean of our scheduled weight over the same generations, max_vel %.2f of\n"
         "  the 200-wide box (velocity limit 10), bounds +-100,\n"
         "  memory true, gbest for global, lbest with neighb_param 2 for ring,\n"
-        "  single-threaded evaluation of a user-defined problem with our exact Sphere and\n"
-        "  Rastrigin formulas. Population construction is outside the timing.\n"
+        "  single-threaded evaluation of a user-defined problem with our Sphere and Rastrigin\n"
+        "  formulas, glibc's cos in place of our SLEEF cosine. Population construction is\n"
+        "  outside the timing.\n"
         "Corvane oneg: Xoshiro128Plus, a plot that draws nothing, maxIter 2000, inertiaW 0.9,\n"
         "  on one thread against pagmo; 'all thr.' is the same on all threads, not compared.\n"
         "Both sides run the same generations from fresh swarms, alternately; cost is the\n"
@@ -254,9 +261,9 @@ int main(int argc, char** argv) {
     }
     std::printf(
         "\nratio = pagmo ns / corvane ns; %d goal(s) missed\n"
-        "Rastrigin's cosine is most of its cost, and its own cost depends on the argument\n"
-        "(about 15 to 35 ns here), so that ratio also moves with where each swarm's particles "
-        "are.\n",
+        "pagmo's Rastrigin takes glibc's cos, whose cost depends on the argument (about 15\n"
+        "to 35 ns here), ours SLEEF's vector cosine, so that ratio also moves with where each\n"
+        "swarm's particles are.\n",
         missed);
     return missed == 0 ? 0 : 1;
 }

@@ -22,20 +22,21 @@ enum class FunctionCode : std::int16_t {
     schafferF6 = 6,
 };
 
-// Each evaluator sets fitness(iPopindex) from pos(iPopindex, .) and touches
-// nothing else.
-void evalf0(Swarm& swarm, int iPopindex);  // Sphere
-void evalf1(Swarm& swarm, int iPopindex);  // Rosenbrock
-void evalf2(Swarm& swarm, int iPopindex);  // Rastrigin
-void evalf3(Swarm& swarm, int iPopindex);  // Griewank
-void evalf6(Swarm& swarm, int iPopindex);  // Schaffer F6, coordinates 1 and 2 only
+// Each evaluator sets fitness(i) from pos(i, .) for every particle i of the
+// range, and touches nothing else; a particle's score is the same whatever
+// range it is scored in.
+void evalf0(Swarm& swarm, ParticleRange particles);  // Sphere
+void evalf1(Swarm& swarm, ParticleRange particles);  // Rosenbrock
+void evalf2(Swarm& swarm, ParticleRange particles);  // Rastrigin
+void evalf3(Swarm& swarm, ParticleRange particles);  // Griewank
+void evalf6(Swarm& swarm, ParticleRange particles);  // Schaffer F6, coordinates 1 and 2 only
 
 struct BenchmarkFunction {
     FunctionCode code;
     std::string_view listEntry;  // the text in the function list
     std::string_view caption;    // the text of the function display label
     std::string_view name;       // how the command line and file names call it
-    void (*evaluator)(Swarm&, int);
+    void (*evaluator)(Swarm&, ParticleRange);
     int fixedDimension;  // the dimension every run of it has; 0: the entered one
 };
 

@@ -11,7 +11,7 @@ packages=(
   clang libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
   desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
   librsvg2-bin lintian locales python3-pyatspi at-spi2-core dbus-daemon dbus-bin
-  parallel
+  parallel libsleef-dev qemu-user
 )
 
 as_root() {
@@ -83,6 +83,20 @@ run_fuzzers() {
   done
 }
 
+# The engine tests once more on an emulated CPU without AVX, AVX2 or FMA
+# (user-mode QEMU as a Nehalem): the generator's generic step, the
+# movement's default build and the SSE2 trigonometry then run the pinned
+# digests, which no AVX2 machine runs natively. The emulator does not pass
+# madvise's huge-page advice on to the kernel, whatever the CPU model, so the
+# one test that looks for huge pages is left out there.
+run_engine_tests_emulated() {
+  [ "$(uname -m)" = x86_64 ] || { echo "Not x86-64: no emulated engine run"; return 0; }
+  cmake --build --preset dev --target engine_tests
+  echo "Engine tests under qemu-x86_64 -cpu Nehalem"
+  OMP_WAIT_POLICY=passive qemu-x86_64 -cpu Nehalem build/dev/tests/engine/engine_tests \
+    --gtest_brief=1 --gtest_filter='-Swarm.LargeArraysAskForHugePages'
+}
+
 run_tests() {
   make_test_locales
   local jobs
@@ -107,6 +121,7 @@ run_tests() {
 
   cmake --preset dev >/dev/null
   cmake --build --preset dev
+  run_engine_tests_emulated
   ctest --preset dev -j "$jobs"
 }
 

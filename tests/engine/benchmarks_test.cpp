@@ -1,6 +1,7 @@
 #include "engine/benchmarks.h"
 
 #include <gtest/gtest.h>
+#include <sleef.h>
 
 #include <cctype>
 #include <cmath>
@@ -11,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "tests/engine/scalar_fitness.h"
 
 namespace corvane {
 
@@ -49,8 +52,11 @@ std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.wha
 
 // Expected values are written in the evaluators' own order of operations,
 // and compared exactly: a regrouped sum or a different constant shows up in
-// the last bits.
-const double kCos1 = std::cos(1.0);
+// the last bits. The cosine and sine are SLEEF's one-value functions, whose
+// bits every width of them gives.
+double sleefCos(double x) { return Sleef_cinz_cosd1_u10purec(x); }
+double sleefSin(double x) { return Sleef_cinz_sind1_u10purec(x); }
+const double kCos1 = sleefCos(1.0);
 const Case kCases[] = {
     {"SphereOrigin", FunctionCode::sphere, {0, 0}, 0.0},
     {"Sphere123", FunctionCode::sphere, {1, 2, 3}, 14.0},
@@ -69,28 +75,28 @@ const Case kCases[] = {
     {"RastriginQuarterTurn",
      FunctionCode::rastrigin,
      {10.25F},
-     (10.25 * 10.25 + 10.0) - 10.0 * std::cos(10.25 * 6.28318530717958)},
+     (10.25 * 10.25 + 10.0) - 10.0 * sleefCos(10.25 * 6.28318530717958)},
     {"GriewankOrigin", FunctionCode::griewank, {0, 0}, 0.0},
     {"GriewankOnes",
      FunctionCode::griewank,
      {1, 1},
-     (0.00025 * 2.0 - kCos1 * std::cos(1.0 / std::sqrt(2.0))) + 1.0},
+     (0.00025 * 2.0 - kCos1 * sleefCos(1.0 / std::sqrt(2.0))) + 1.0},
     // Here the regrouped 1 + (0.00025 S - Q) would differ in the last place.
     {"GriewankQuarters",
      FunctionCode::griewank,
      {0.25F, 0.25F},
-     (0.00025 * (0.25 * 0.25 + 0.25 * 0.25) - std::cos(0.25) * std::cos(0.25 / std::sqrt(2.0))) +
+     (0.00025 * (0.25 * 0.25 + 0.25 * 0.25) - sleefCos(0.25) * sleefCos(0.25 / std::sqrt(2.0))) +
          1.0},
     {"SchafferOrigin", FunctionCode::schafferF6, {0, 0}, 0.0},
     {"SchafferOne",
      FunctionCode::schafferF6,
      {1, 0},
-     1.0 - (0.5 - (std::sin(1.0) * std::sin(1.0) - 0.5) / ((0.001 + 1.0) * (0.001 + 1.0)))},
+     1.0 - (0.5 - (sleefSin(1.0) * sleefSin(1.0) - 0.5) / ((0.001 + 1.0) * (0.001 + 1.0)))},
     // Here 0.5 + a/b would differ in the last place.
     {"SchafferQuarter",
      FunctionCode::schafferF6,
      {0.25F, 0},
-     1.0 - (0.5 - (std::sin(0.25) * std::sin(0.25) - 0.5) /
+     1.0 - (0.5 - (sleefSin(0.25) * sleefSin(0.25) - 0.5) /
                       ((0.001 * 0.0625 + 1.0) * (0.001 * 0.0625 + 1.0)))},
     // Squares are correctly rounded in every build. At these points glibc's
     // pow(x, 2.0), which an unoptimised build calls, is one unit in the last
@@ -107,7 +113,7 @@ const Case kCases[] = {
     {"SchafferIgnoresThirdCoordinate",
      FunctionCode::schafferF6,
      {1, 0, 50},
-     1.0 - (0.5 - (std::sin(1.0) * std::sin(1.0) - 0.5) / ((0.001 + 1.0) * (0.001 + 1.0)))},
+     1.0 - (0.5 - (sleefSin(1.0) * sleefSin(1.0) - 0.5) / ((0.001 + 1.0) * (0.001 + 1.0)))},
 };
 
 class BenchmarkValue : public ::testing::TestWithParam<Case> {};
@@ -166,8 +172,8 @@ TEST_P(EveryBenchmark, ScoresOneParticleAndTouchesNothingElse) {
         alone.pos(1, d) = swarm.pos(2, d);
     }
 
-    GetParam().evaluator(swarm, 2);
-    GetParam().evaluator(alone, 1);
+    GetParam().evaluator(swarm, {2, 2});
+    GetParam().evaluator(alone, {1, 1});
 
     EXPECT_EQ(swarm.fitness(2), alone.fitness(1));
     EXPECT_EQ(swarm.fitness(1), -1.0);
@@ -178,6 +184,50 @@ TEST_P(EveryBenchmark, ScoresOneParticleAndTouchesNothingElse) {
             EXPECT_EQ(swarm.pos(i, d), static_cast<float>(i * d) * 0.5F - 1.0F);
             EXPECT_EQ(swarm.vel(i, d), 7.0F);
             EXPECT_EQ(swarm.pBest(i, d), 8.0F);
+        }
+    }
+}
+
+// Scored as one range, as two ranges split anywhere, or one particle at a
+// time, every particle gets the value of the plain one-value fitness: the
+// cosines and sines taken a block of values at a time across rows (256 to
+// a block) are each row's own. Rows of 2 to 700 coordinates, at positions
+// across the whole box.
+TEST_P(EveryBenchmark, ARangeScoresEachParticleAsThePlainFitness) {
+    struct Shape {
+        int popSize;
+        int dimension;
+    };
+    const Shape shapes[] = {{1, 2}, {300, 2}, {130, 3}, {7, 100}, {3, 700}};
+    Xoshiro128Plus random(7);
+    for (const Shape& shape : shapes) {
+        Swarm swarm;
+        swarm.allocate(shape.popSize, shape.dimension);
+        for (int i = 1; i <= shape.popSize; ++i) {
+            for (int d = 1; d <= shape.dimension; ++d) {
+                swarm.pos(i, d) = random.uniform() * 200.0F - 100.0F;
+            }
+        }
+        const int split = shape.popSize / 3;
+        const ParticleRange ways[][2] = {{{1, shape.popSize}, {1, 0}},
+                                         {{1, split}, {split + 1, shape.popSize}}};
+        for (const auto& ranges : ways) {
+            for (int i = 1; i <= shape.popSize; ++i) {
+                swarm.fitness(i) = -1.0;
+            }
+            GetParam().evaluator(swarm, ranges[0]);
+            GetParam().evaluator(swarm, ranges[1]);
+            for (int i = 1; i <= shape.popSize; ++i) {
+                ASSERT_EQ(swarm.fitness(i),
+                          testing::scalarFitness(GetParam().code, swarm.posRow(i), shape.dimension))
+                    << shape.popSize << " x " << shape.dimension << ", particle " << i
+                    << ", split after " << ranges[0].last;
+            }
+        }
+        for (int i = 1; i <= shape.popSize; ++i) {
+            const double inRange = swarm.fitness(i);
+            GetParam().evaluator(swarm, {i, i});
+            ASSERT_EQ(swarm.fitness(i), inRange) << "particle " << i << " alone";
         }
     }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/benchmarks.h"
 #include "tests/engine/each_xoshiro_step.h"
+#include "tests/engine/scalar_run.h"
 #include "tests/engine/swarm_digest.h"
 #include "tests/support/fixed_seed_random.h"
 
@@ -17,9 +18,9 @@ using testing::DigestCase;
 using testing::kDigestCases;
 
 // Digests of the runs of kDigestCases (columns) for each function of
-// kBenchmarkFunctions (rows), as every build of the engine gives them. A
-// change of any result bit, dot or draw changes them; a deliberate change of
-// the results prints the new values to paste here.
+// kBenchmarkFunctions (rows), as every build of the engine gives them on
+// every CPU. A change of any result bit, dot or draw changes them; a
+// deliberate change of the results prints the new values to paste here.
 constexpr std::uint64_t kExpected[][std::size(kDigestCases)] = {
     // Sphere
     {0x82ee0171dfb52220ULL, 0x5b4e65994952acb4ULL, 0x1b19e14c1bf40bc2ULL, 0x0001b58cc5b8cbdcULL,
@@ -30,16 +31,16 @@ constexpr std::uint64_t kExpected[][std::size(kDigestCases)] = {
      0x8c4eee10e57c214dULL, 0xf85d0d8775d120e1ULL, 0xe02d48453c34cd90ULL, 0xb540d58782f81b8cULL,
      0xc98b35bf97dcc40aULL},
     // Generalized Rastrigrin
-    {0xfa1a881b2c58e482ULL, 0x37fa1b17ddd6fab4ULL, 0x3a6d3c985de51dd3ULL, 0xf4fadfc9349b7908ULL,
-     0x68738aca6c19887fULL, 0x3ba6c79c76f55800ULL, 0xb5def94eaba91fcbULL, 0xe1b239abfebbfce8ULL,
+    {0x2d127c93882fc7fbULL, 0x19b673fe1f5e093eULL, 0x54cada6445a8df97ULL, 0x350dc8775ff9fee8ULL,
+     0xf331bf8fb8d31105ULL, 0x346d269f00bca47eULL, 0xb5def94eaba91fcbULL, 0x0c69b91612fca9f3ULL,
      0x57b390079fff4d15ULL},
     // Generalized Griewank
-    {0x14aa81d8a94feb16ULL, 0xfb5c48b331c1a8fbULL, 0x7fffbe98d8f5abd3ULL, 0xf05172d5ca9ae975ULL,
-     0xaed463a03c6ea29cULL, 0x9661f6c21cf1298fULL, 0x2ad7c3a6d51c2ec1ULL, 0x3b4173fee1c0cb37ULL,
+    {0x83363787f8b65983ULL, 0xe1c807def0e2f2cdULL, 0x27e7ed0c2c33937cULL, 0x1e338cfa6085ae62ULL,
+     0x9155bd814249c1d3ULL, 0x9661f6c21cf1298fULL, 0x2ad7c3a6d51c2ec1ULL, 0xebd2eaa3a64d344fULL,
      0x9670d35d0afdd676ULL},
     // Shaffer F6
-    {0x9fe4cb21218129c5ULL, 0x1ada9a9f022b988aULL, 0x69e8d3a838a5b089ULL, 0xba0e0d775a026883ULL,
-     0xe5b8223bd0a608e5ULL, 0x53befb5000fb87d9ULL, 0xd7f660fc31bd2da4ULL, 0xb9bedb07486b8cc5ULL,
+    {0x9fe4cb21218129c5ULL, 0xbe68c954f59e7243ULL, 0x69e8d3a838a5b089ULL, 0xba0e0d775a026883ULL,
+     0xb8c974431276ba61ULL, 0x26052d2594022c47ULL, 0xd7f660fc31bd2da4ULL, 0xf478bc6b0f86aa27ULL,
      0x08da0b64b7a222d2ULL},
 };
 
@@ -97,6 +98,19 @@ TEST_P(EngineDigest, EveryThreadCountGivesThePinnedDigests) {
                           kExpected[f][c])
                     << caseName(function, kDigestCases[c]) << ", threads " << threads;
             }
+        }
+    }
+}
+
+// Written out one particle and one value at a time, with a fitness of its
+// own on SLEEF's one-value cosine and sine, the runs are the pinned ones.
+TEST(ScalarRun, GivesThePinnedDigests) {
+    for (std::size_t f = 0; f < kBenchmarkFunctions.size(); ++f) {
+        const BenchmarkFunction& function = kBenchmarkFunctions[f];
+        for (std::size_t c = 0; c < std::size(kDigestCases); ++c) {
+            const std::uint64_t digest = testing::scalarRunDigest(function.code, kDigestCases[c]);
+            EXPECT_EQ(digest, kExpected[f][c])
+                << caseName(function, kDigestCases[c]) << ": 0x" << std::hex << digest;
         }
     }
 }
