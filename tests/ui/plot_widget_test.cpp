@@ -183,13 +183,39 @@ TEST_F(PlotWidgetTest, DrawsAWholeLongBatchInOrder) {
     }
 }
 
+// Dots spacing apart from offset on, across the inner area and past its
+// edges, the whole grid given repeats times.
+std::vector<CanvasDot> gridDots(int offset, int spacing, QSize inner, QRgb colour,
+                                std::size_t repeats) {
+    std::vector<CanvasDot> dots;
+    for (int y = offset; y <= inner.height() + 2; y += spacing) {
+        for (int x = offset; x <= inner.width() + 2; x += spacing) {
+            dots.push_back({x, y, colour});
+        }
+    }
+    const std::size_t grid = dots.size();
+    while (dots.size() < repeats * grid) {
+        dots.insert(dots.end(), dots.begin(), dots.begin() + static_cast<std::ptrdiff_t>(grid));
+    }
+    return dots;
+}
+
+int pixelsApart(const QImage& shot, QPoint origin, const QImage& expected) {
+    int wrong = 0;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            wrong += shot.pixel(origin + QPoint(x, y)) != expected.pixel(x, y) ? 1 : 0;
+        }
+    }
+    return wrong;
+}
+
 // Across many presents the shown picture holds every dot since the wipe,
 // the same as one canvas given all of them: whether the picture behind
 // catches up by drawing the few dots it lacks or by copying where many
-// fell. Each present's dots stand on a grid wider than any part of the
-// picture copied as one, shifted three pixels a present so that over the
-// presents they cross every boundary and corner, in the margins too, and
-// no later dot covers what an earlier one should have left.
+// fell. Each present's dots stand on a grid, shifted three pixels a present
+// so that over the presents they cross every pixel boundary, in the margins
+// too, and no later dot covers what an earlier one should have left.
 TEST_F(PlotWidgetTest, EachPresentShowsEveryDotSinceTheWipe) {
     constexpr int kSpacing = 40;
     const QSize inner = plot_.innerSize();
@@ -200,30 +226,14 @@ TEST_F(PlotWidgetTest, EachPresentShowsEveryDotSinceTheWipe) {
         for (int shift = 0; shift < kSpacing; ++shift) {
             const int offset = (3 * shift) % kSpacing - PlotWidget::kDotSize;
             const QRgb colour = qRgb(255, shift % 2 == 0 ? 255 : 0, 0);
-            std::vector<CanvasDot> dots;
-            for (int y = offset; y <= inner.height() + 2; y += kSpacing) {
-                for (int x = offset; x <= inner.width() + 2; x += kSpacing) {
-                    dots.push_back({x, y, colour});
-                }
-            }
-            const std::size_t grid = dots.size();
-            while (dots.size() < repeats * grid) {
-                dots.insert(dots.end(), dots.begin(),
-                            dots.begin() + static_cast<std::ptrdiff_t>(grid));
-            }
+            const std::vector<CanvasDot> dots = gridDots(offset, kSpacing, inner, colour, repeats);
             plot_.drawDots(dots);
             plot_.present();
             reference.draw(dots);
             const QImage shot = plot_.grab().toImage();
-            const QImage expected = reference.view();
             const QPoint origin = plot_.contentsRect().topLeft() * shot.devicePixelRatio();
-            int wrong = 0;
-            for (int y = 0; y < expected.height(); ++y) {
-                for (int x = 0; x < expected.width(); ++x) {
-                    wrong += shot.pixel(origin + QPoint(x, y)) != expected.pixel(x, y) ? 1 : 0;
-                }
-            }
-            ASSERT_EQ(wrong, 0) << dots.size() << " dots a present, shift " << shift;
+            ASSERT_EQ(pixelsApart(shot, origin, reference.view()), 0)
+                << dots.size() << " dots a present, shift " << shift;
         }
     }
 }

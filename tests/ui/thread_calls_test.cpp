@@ -15,6 +15,7 @@ namespace {
 TEST(ThreadCalls, RunOnTheOwnersThreadInTheOrderPosted) {
     ThreadCalls calls;
     constexpr int kEach = 500;
+    constexpr std::size_t kAll = 2 * static_cast<std::size_t>(kEach);
     const std::thread::id here = std::this_thread::get_id();
     std::vector<int> heard[2];
     bool allHere = true;
@@ -37,8 +38,7 @@ TEST(ThreadCalls, RunOnTheOwnersThreadInTheOrderPosted) {
         });
     }
     EXPECT_TRUE(heard[0].empty() && heard[1].empty()) << "nothing runs before the event loop";
-    EXPECT_TRUE(
-        QTest::qWaitFor([&] { return heard[0].size() + heard[1].size() == 2 * kEach; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return heard[0].size() + heard[1].size() == kAll; }, 5000));
     std::vector<int> inOrder(kEach);
     for (int k = 0; k < kEach; ++k) {
         inOrder[static_cast<std::size_t>(k)] = k;
