@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane {
@@ -45,13 +46,7 @@ pid_t startBatch(const fs::path& folder, const std::vector<std::string>& argumen
         const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        std::vector<char*> argv{const_cast<char*>(CORVANE_EXECUTABLE)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(CORVANE_EXECUTABLE, argv.data());
-        ::_exit(127);
+        execProgram(CORVANE_EXECUTABLE, arguments);
     }
     return pid;
 }

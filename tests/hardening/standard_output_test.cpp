@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 namespace corvane {
@@ -46,13 +47,7 @@ Outcome runWith(Output output, const fs::path& folder, const std::vector<std::st
         } else {
             ::close(STDOUT_FILENO);
         }
-        std::vector<char*> argv{const_cast<char*>(CORVANE_EXECUTABLE)};
-        for (const std::string& argument : arguments) {
-            argv.push_back(const_cast<char*>(argument.c_str()));
-        }
-        argv.push_back(nullptr);
-        ::execv(CORVANE_EXECUTABLE, argv.data());
-        ::_exit(127);
+        execProgram(CORVANE_EXECUTABLE, arguments);
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {

@@ -8,8 +8,22 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 namespace corvane {
+
+// In a forked child: becomes program with the arguments after its name, or
+// ends with status 127 where it cannot.
+[[noreturn]] inline void execProgram(const char* program,
+                                     const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const std::string& argument : arguments) {
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    }
+    argv.push_back(nullptr);
+    ::execv(program, argv.data());
+    ::_exit(127);
+}
 
 // How a child run by runInChild ended.
 struct ChildOutcome {
