@@ -14,19 +14,11 @@
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "engine/vector_clones.h"
 
-// On x86-64 the movement phase is also built for AVX2, and the better build
-// is chosen when the program starts; the arithmetic, and so every result, is
-// the same in both (no fused multiply-add: the engine is built without
-// contraction). The choice is made once per generation, not per particle,
-// and the steps the phase calls from this file are built into it (flatten),
-// from the same source as their own plain build.
-// Clang cannot combine the two attributes; its build keeps the baseline code.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define CORVANE_VECTOR_CLONES __attribute__((target_clones("avx2", "default"), flatten))
-#else
-#define CORVANE_VECTOR_CLONES
-#endif
+// The movement phase is also built for AVX2 (engine/vector_clones.h); the
+// engine is built without contraction, so both builds give every result
+// the same. The choice is made once per generation, not per particle.
 
 namespace corvane {
 

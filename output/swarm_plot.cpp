@@ -1,32 +1,52 @@
 #include "output/swarm_plot.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
-#include <cstdint>
+
+#include "engine/vector_clones.h"
 
 namespace corvane {
 
 namespace {
 
 // (c * 10 / maxP + 1) * (extent / 2), each step in double.
-double scaledAxis(float c, float maxP, float extent) {
-    const double scaled = static_cast<double>(c) * 10.0 / static_cast<double>(maxP) + 1.0;
-    return scaled * (static_cast<double>(extent) / 2.0);
+double scaledAxis(float c, double maxP, double halfExtent) {
+    return (static_cast<double>(c) * 10.0 / maxP + 1.0) * halfExtent;
 }
 
 // From 2^63 on a value has no int64 floor; NaN fails the comparison too.
 constexpr double kLimit = 9223372036854775808.0;
 
-bool onSurface(std::int64_t px, std::int64_t py, float width, float height) {
-    return px >= 0 && static_cast<double>(px) <= static_cast<double>(width) && py >= 0 &&
-           static_cast<double>(py) <= static_cast<double>(height);
-}
-
 constexpr Rgb kDotColours[] = {kBlack, kRed, kYellow, kWhite};
 
 Rgb colourOf(DotKind kind) { return kDotColours[static_cast<std::size_t>(kind)]; }
 
+// Every dot of a batch mapped, with no branch, so the dots go through the
+// divisions several at a time. From 0 on the floor is the truncation; a dot
+// lands when both floors are defined and on the surface.
+CORVANE_VECTOR_CLONES void mapBatch(std::span<const PlotDot> batch, float maxP, float width,
+                                    float height, SwarmPlot::Mapped& mapped) {
+    const auto scale = static_cast<double>(maxP);
+    const double halfWidth = static_cast<double>(width) / 2.0;
+    const double halfHeight = static_cast<double>(height) / 2.0;
+    for (std::size_t k = 0; k < batch.size(); ++k) {
+        const double vx = scaledAxis(batch[k].x, scale, halfWidth);
+        const double vy = scaledAxis(batch[k].y, scale, halfHeight);
+        const bool defined = vx >= 0.0 && vx < kLimit && vy >= 0.0 && vy < kLimit;
+        const double px = std::trunc(vx);
+        const double py = std::trunc(vy);
+        const bool lands =
+            defined && px <= static_cast<double>(width) && py <= static_cast<double>(height);
+        mapped.x[k] = static_cast<float>(lands ? px : 0.0);
+        mapped.y[k] = static_cast<float>(lands ? py : 0.0);
+        mapped.lands[k] = lands ? 1 : 0;
+    }
+}
+
 }  // namespace
+
+SwarmPlot::SwarmPlot(PlotSurface& surface) : surface_(surface), placed_(kBatchDots) {}
 
 void SwarmPlot::clear() { surface_.setBackground(kBlack); }
 
@@ -42,24 +62,11 @@ void SwarmPlot::draw(std::span<const PlotDot> dots) {
         if (!(width > 0.0F && height > 0.0F)) {
             continue;
         }
-        // The arithmetic of every dot first, then the floor and the test of
-        // what lands on the surface: kept apart, the divisions of many dots
-        // overlap, which pays where most dots land on the plot.
-        for (std::size_t k = 0; k < batch.size(); ++k) {
-            scaled_[k] = {scaledAxis(batch[k].x, maxP_, width),
-                          scaledAxis(batch[k].y, maxP_, height)};
-        }
+        mapBatch(batch, maxP_, width, height, mapped_);
         std::size_t count = 0;
         for (std::size_t k = 0; k < batch.size(); ++k) {
-            const auto [vx, vy] = scaled_[k];
-            // Below 0 the floor is negative, off the surface; from 0 on it
-            // is the truncation. NaN fails every comparison.
-            const bool defined = vx >= 0.0 && vx < kLimit && vy >= 0.0 && vy < kLimit;
-            const auto px = static_cast<std::int64_t>(defined ? vx : 0.0);
-            const auto py = static_cast<std::int64_t>(defined ? vy : 0.0);
-            placed_[count] = {static_cast<float>(px), static_cast<float>(py),
-                              colourOf(batch[k].kind)};
-            count += defined && onSurface(px, py, width, height) ? 1 : 0;
+            placed_[count] = {mapped_.x[k], mapped_.y[k], colourOf(batch[k].kind)};
+            count += mapped_.lands[k];
         }
         surface_.setPoints({placed_.data(), count});
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -12,8 +14,7 @@ namespace corvane {
 // the initial scatter: -maxP/10..maxP/10 fills the surface.
 class SwarmPlot final : public DotPlotter {
 public:
-    explicit SwarmPlot(PlotSurface& surface)
-        : surface_(surface), scaled_(kBatchDots), placed_(kBatchDots) {}
+    explicit SwarmPlot(PlotSurface& surface);
 
     void setScale(float maxP) { maxP_ = maxP; }
     void clear();
@@ -24,16 +25,19 @@ public:
     // not a number is left out.
     void draw(std::span<const PlotDot> dots) override;
 
+    // A batch's dots as mapped: where each lands, and whether it does.
+    struct Mapped {
+        std::array<float, kBatchDots> x;
+        std::array<float, kBatchDots> y;
+        std::array<std::uint8_t, kBatchDots> lands;
+    };
+
 private:
     PlotSurface& surface_;
     float maxP_ = 100.0F;
-    // A batch's mapped coordinates before the floor, and the dots placed on
-    // the surface, which then go to it together.
-    struct Scaled {
-        double x;
-        double y;
-    };
-    std::vector<Scaled> scaled_;
+    // The batch in hand as mapped, in arrays of its own so that the mapping
+    // vectorises; the dots that land are then placed and go together.
+    Mapped mapped_{};
     std::vector<SurfaceDot> placed_;
 };
 

@@ -86,15 +86,20 @@ run_fuzzers() {
 # The engine tests once more on an emulated CPU without AVX, AVX2 or FMA
 # (user-mode QEMU as a Nehalem): the generator's generic step, the
 # movement's default build and the SSE2 trigonometry then run the pinned
-# digests, which no AVX2 machine runs natively. The emulator does not pass
+# digests, which no AVX2 machine runs natively; the plot's tests likewise
+# run the default build of its mapping. The emulator does not pass
 # madvise's huge-page advice on to the kernel, whatever the CPU model, so the
 # one test that looks for huge pages is left out there.
-run_engine_tests_emulated() {
-  [ "$(uname -m)" = x86_64 ] || { echo "Not x86-64: no emulated engine run"; return 0; }
-  cmake --build --preset dev --target engine_tests
-  echo "Engine tests under qemu-x86_64 -cpu Nehalem"
-  OMP_WAIT_POLICY=passive qemu-x86_64 -cpu Nehalem build/dev/tests/engine/engine_tests \
+run_tests_emulated() {
+  [ "$(uname -m)" = x86_64 ] || { echo "Not x86-64: no emulated run"; return 0; }
+  cmake --build --preset dev --target engine_tests output_tests ui_tests
+  echo "Engine and plot tests under qemu-x86_64 -cpu Nehalem"
+  local cpu=(env OMP_WAIT_POLICY=passive qemu-x86_64 -cpu Nehalem)
+  "${cpu[@]}" build/dev/tests/engine/engine_tests \
     --gtest_brief=1 --gtest_filter='-Swarm.LargeArraysAskForHugePages'
+  "${cpu[@]}" build/dev/tests/output/output_tests --gtest_brief=1 --gtest_filter='SwarmPlot.*'
+  QT_QPA_PLATFORM=offscreen "${cpu[@]}" build/dev/tests/ui/ui_tests \
+    --gtest_brief=1 --gtest_filter='PlotWidget*:DotCanvas*:PlotPicture*'
 }
 
 run_tests() {
@@ -121,7 +126,7 @@ run_tests() {
 
   cmake --preset dev >/dev/null
   cmake --build --preset dev
-  run_engine_tests_emulated
+  run_tests_emulated
   ctest --preset dev -j "$jobs"
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "engine/dot_plotter.h"
+#include "engine/vector_clones.h"
 #include "ui/window_layout.h"
 
 namespace corvane {
@@ -151,6 +152,28 @@ int twipsToPixels(float twips) {
     return truncated - (static_cast<float>(truncated) > pixels ? 1 : 0);
 }
 
+// Both coordinates of every dot side by side, so the divisions go several at
+// a time.
+CORVANE_VECTOR_CLONES void toPixels(std::span<const float> twips, int* pixels) {
+    for (std::size_t k = 0; k < twips.size(); ++k) {
+        pixels[k] = twipsToPixels(twips[k]);
+    }
+}
+
+void placeOnCanvas(std::span<const SurfaceDot> dots, CanvasDot* placed) {
+    std::array<float, 2 * kBatchDots> twips;
+    std::array<int, 2 * kBatchDots> pixels;
+    for (std::size_t k = 0; k < dots.size(); ++k) {
+        twips[2 * k] = dots[k].x;
+        twips[2 * k + 1] = dots[k].y;
+    }
+    toPixels({twips.data(), 2 * dots.size()}, pixels.data());
+    for (std::size_t k = 0; k < dots.size(); ++k) {
+        const Rgb colour = dots[k].colour;
+        placed[k] = {pixels[2 * k], pixels[2 * k + 1], qRgb(colour.r, colour.g, colour.b)};
+    }
+}
+
 }  // namespace
 
 void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
@@ -158,11 +181,7 @@ void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
     std::array<CanvasDot, kBatchDots> batch;
     for (std::size_t first = 0; first < dots.size(); first += kBatchDots) {
         const std::size_t count = std::min(kBatchDots, dots.size() - first);
-        for (std::size_t k = 0; k < count; ++k) {
-            const SurfaceDot& dot = dots[first + k];
-            batch[k] = {twipsToPixels(dot.x), twipsToPixels(dot.y),
-                        qRgb(dot.colour.r, dot.colour.g, dot.colour.b)};
-        }
+        placeOnCanvas(dots.subspan(first, count), batch.data());
         widget_.drawDots({batch.data(), count});
     }
 }

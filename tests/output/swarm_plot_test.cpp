@@ -44,11 +44,16 @@ TEST(SwarmPlot, MapsEachAxisWithFloor) {
         std::optional<float> expected;  // nothing: off the surface
     };
     const Case cases[] = {
-        {0.0F, 100.0F, 800.0F, 400.0F}, {10.0F, 100.0F, 800.0F, 800.0F},
-        {-10.0F, 100.0F, 800.0F, 0.0F}, {2.5F, 100.0F, 800.0F, 500.0F},
+        {0.0F, 100.0F, 800.0F, 400.0F},
+        {10.0F, 100.0F, 800.0F, 800.0F},
+        {-10.0F, 100.0F, 800.0F, 0.0F},
+        {2.5F, 100.0F, 800.0F, 500.0F},
         {0.75F, 10.0F, 20.0F, 17.0F},  // 17.5, not rounded up
         {-1.25F, 10.0F, 20.0F, {}},    // -2.5: floor -3
         {50.0F, 100.0F, 800.0F, {}},   // 2400
+        // On a surface of 2^63 twips: up to where a floor is an int64.
+        {0.0F, 10.0F, 0x1p63F, 0x1p62F},
+        {1.0F, 10.0F, 0x1p63F, {}},  // 2^63
     };
     for (const Case& c : cases) {
         // The other axis spans 2, where 0 maps to 1.
