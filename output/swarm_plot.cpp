@@ -63,10 +63,16 @@ void SwarmPlot::draw(std::span<const PlotDot> dots) {
             continue;
         }
         mapBatch(batch, maxP_, width, height, mapped_);
+        // Which dots land first, in one short store each, then only those
+        // are placed: early and late in a run most dots fall off the plot.
         std::size_t count = 0;
         for (std::size_t k = 0; k < batch.size(); ++k) {
-            placed_[count] = {mapped_.x[k], mapped_.y[k], colourOf(batch[k].kind)};
+            landing_[count] = static_cast<std::uint16_t>(k);
             count += mapped_.lands[k];
+        }
+        for (std::size_t j = 0; j < count; ++j) {
+            const std::size_t k = landing_[j];
+            placed_[j] = {mapped_.x[k], mapped_.y[k], colourOf(batch[k].kind)};
         }
         surface_.setPoints({placed_.data(), count});
     }

@@ -38,6 +38,7 @@ private:
     // The batch in hand as mapped, in arrays of its own so that the mapping
     // vectorises; the dots that land are then placed and go together.
     Mapped mapped_{};
+    std::array<std::uint16_t, kBatchDots> landing_{};
     std::vector<SurfaceDot> placed_;
 };
 
