@@ -519,7 +519,9 @@ int main(int argc, char** argv) {
     const Liveness liveness = runLiveness(window);
     printLiveness(liveness);
     if (liveness.generationS < 1.0) {
-        std::printf("  (generations under a second: not the long ones this row is for)\n");
+        std::printf(
+            "  (generations under a second: not the long ones this row is for;"
+            " fewer cores, e.g. taskset -c 0-3, make them longer)\n");
     }
     if (!livenessMet(liveness)) {
         std::printf("  MISSED\n");
