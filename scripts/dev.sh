@@ -89,10 +89,10 @@ run_fuzzers() {
 # digests, which no AVX2 machine runs natively; the plot's tests likewise
 # run the default build of its mapping. The emulator does not pass
 # madvise's huge-page advice on to the kernel, whatever the CPU model, so the
-# one test that looks for huge pages is left out there.
+# one test that looks for huge pages is left out there. Runs the dev build's
+# test programs, so it comes after that build.
 run_tests_emulated() {
   [ "$(uname -m)" = x86_64 ] || { echo "Not x86-64: no emulated run"; return 0; }
-  cmake --build --preset dev --target engine_tests output_tests ui_tests
   echo "Engine and plot tests under qemu-x86_64 -cpu Nehalem"
   local cpu=(env OMP_WAIT_POLICY=passive qemu-x86_64 -cpu Nehalem)
   "${cpu[@]}" build/dev/tests/engine/engine_tests \
