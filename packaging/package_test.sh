@@ -7,6 +7,7 @@
 # rendered, separated by semicolons as CMake lists are.
 set -euo pipefail
 
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
 build_dir=$1
 scratch=$2
 app_id=$3
@@ -59,6 +60,9 @@ expected=$(
 $(for size in "${icon_sizes[@]}"; do
     echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
   done)
+$(for doc in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do
+    echo "-rw-r--r-- ./usr/share/doc/corvane/docs/${doc##*/}"
+  done)
 EOF
 )
 expected=$(LC_ALL=C sort -k2 <<<"$expected")
@@ -71,6 +75,17 @@ fi
 dpkg-deb --extract "$deb" "$scratch/root"
 program=$scratch/root/usr/bin/corvane
 share=$scratch/root/usr/share
+
+# Every document and picture the installed documents link to is installed.
+for doc in "$share"/doc/corvane/README.md "$share"/doc/corvane/docs/*.md; do
+  while read -r target; do
+    target=${target#](}
+    target=${target%)}
+    target=${target%%#*}
+    [[ -z $target || $target == *://* ]] && continue
+    [ -e "$(dirname "$doc")/$target" ] || fail "${doc#"$scratch/root"} links to $target, not installed"
+  done < <(grep -oE '\]\([^)]+\)' "$doc" || true)
+done
 
 # An rpath left from the build tree would let ldd pass here and fail on
 # every other machine.

@@ -1,17 +1,34 @@
 #!/usr/bin/env bash
 # One entry point for developers and CI: installs the Debian packages that
-# are missing, then builds and starts Corvane ("start") or builds and runs
-# the whole test suite headless ("test").
+# are missing, then builds and starts Corvane ("start", the build's packages
+# only) or builds and runs the whole test suite headless ("test", the test
+# toolchain too).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What "start" needs to build the program in the release preset: the
+# compiler and build tools, the libraries it links (Qt, OpenGL's headers for
+# Qt's, SLEEF), rsvg-convert for its icons and dpkg-buildflags for Debian's
+# hardening flags. A library the program links goes here.
 packages=(
-  g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev
+  g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libsleef-dev
+  librsvg2-bin dpkg-dev
+)
+
+# What "test" adds: GoogleTest and Google Benchmark; clang for the
+# sanitizer, fuzz and ThreadSanitizer builds and the code checks; the
+# desktop entry, metainfo and Debian package checks; a virtual X server;
+# the comma locales; the screen-reader test's AT-SPI and D-Bus; GNU parallel
+# for the sweep test; Python for the documents' examples; QEMU for the
+# emulated CPU.
+test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
-  desktop-file-utils appstream dpkg-dev file xvfb xauth x11-utils
-  librsvg2-bin lintian locales python3-pyatspi at-spi2-core dbus-daemon dbus-bin
-  parallel libsleef-dev qemu-user
+  desktop-file-utils appstream file lintian
+  xvfb xauth x11-utils
+  locales
+  python3 python3-pyatspi at-spi2-core dbus-daemon dbus-bin
+  parallel qemu-user
 )
 
 as_root() {
@@ -24,7 +41,7 @@ as_root() {
 
 install_missing() {
   local missing=() p
-  for p in "${packages[@]}"; do
+  for p in "$@"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
   done
   ((${#missing[@]})) || return 0
@@ -130,9 +147,14 @@ run_tests() {
   ctest --preset dev -j "$jobs"
 }
 
-install_missing
 case "${1:-}" in
-  start) start ;;
-  test) run_tests ;;
+  start)
+    install_missing "${packages[@]}"
+    start
+    ;;
+  test)
+    install_missing "${packages[@]}" "${test_packages[@]}"
+    run_tests
+    ;;
   *) echo "usage: $0 start|test" >&2; exit 2 ;;
 esac
