@@ -48,18 +48,18 @@ struct ToolkitOption {
 };
 
 constexpr std::array<ToolkitOption, 24> kToolkitOptions{{
-    {"display", true, false},        {"dograb", false, false},
-    {"geometry", true, false},       {"icon", true, false},
-    {"name", true, false},           {"nograb", false, false},
-    {"platform", true, false},       {"platformpluginpath", true, false},
-    {"platformtheme", true, false},  {"plugin", true, false},
-    {"qdebug", false, false},        {"qdevel", false, false},
-    {"qmljsdebugger", false, true},  {"qwindowgeometry", true, false},
-    {"qwindowicon", true, false},    {"qwindowtitle", true, false},
-    {"reverse", false, false},       {"session", true, false},
-    {"style", true, true},           {"stylesheet", true, true},
-    {"testability", false, false},   {"title", true, false},
-    {"visual", true, false},         {"widgetcount", false, false},
+    {"display", true, false},       {"dograb", false, false},
+    {"geometry", true, false},      {"icon", true, false},
+    {"name", true, false},          {"nograb", false, false},
+    {"platform", true, false},      {"platformpluginpath", true, false},
+    {"platformtheme", true, false}, {"plugin", true, false},
+    {"qdebug", false, false},       {"qdevel", false, false},
+    {"qmljsdebugger", false, true}, {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},   {"qwindowtitle", true, false},
+    {"reverse", false, false},      {"session", true, false},
+    {"style", true, true},          {"stylesheet", true, true},
+    {"testability", false, false},  {"title", true, false},
+    {"visual", true, false},        {"widgetcount", false, false},
 }};
 
 std::string seedRange() {
@@ -220,11 +220,13 @@ public:
 private:
     std::optional<CommandLineError> storeOne(const EntryField& field, std::string_view value) {
         if (!commandLineTakes(field.filter, value)) {
-            return invalid(field.option, value,
-                           std::string(field.label) + " takes " + std::string(keysOf(field.filter)));
+            return invalid(
+                field.option, value,
+                std::string(field.label) + " takes " + std::string(keysOf(field.filter)));
         }
         if (!isUtf8(value)) {
-            return invalid(field.option, value, std::string(field.label) + " takes UTF-8 text only");
+            return invalid(field.option, value,
+                           std::string(field.label) + " takes UTF-8 text only");
         }
         line_.request.fieldTexts[entryIndex(field.id)] = std::string(value);
         return std::nullopt;
@@ -279,8 +281,8 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
         return line;
     }
     if (line.action == CommandLine::Action::batch && !line.toolkitArguments.empty()) {
-        return CommandLineError{"unrecognized option '" +
-                                escapedExcerpt(line.toolkitArguments[0]) + "'"};
+        return CommandLineError{"unrecognized option '" + escapedExcerpt(line.toolkitArguments[0]) +
+                                "'"};
     }
     if (store.runsGiven && line.action != CommandLine::Action::batch) {
         return CommandLineError{"option '--runs' needs '--batch'"};
@@ -296,7 +298,8 @@ const ToolkitOption* toolkitOption(std::string_view word) {
     const std::size_t equals = word.find('=');
     const std::string_view name = word.substr(1, equals - 1);
     const auto* option = std::ranges::find(kToolkitOptions, name, &ToolkitOption::name);
-    if (option == kToolkitOptions.end() || (equals != std::string_view::npos && !option->equalsForm)) {
+    if (option == kToolkitOptions.end() ||
+        (equals != std::string_view::npos && !option->equalsForm)) {
         return nullptr;
     }
     return option;

@@ -36,7 +36,8 @@ std::size_t utf8SequenceLength(std::string_view text, std::size_t at) {
         if (lead.length == 1) {
             return 1;
         }
-        if (text.size() - at < lead.length || !within(byte(at + 1), lead.secondLow, lead.secondHigh)) {
+        if (text.size() - at < lead.length ||
+            !within(byte(at + 1), lead.secondLow, lead.secondHigh)) {
             return 0;
         }
         for (std::size_t i = 2; i < lead.length; ++i) {

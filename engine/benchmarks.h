@@ -50,8 +50,7 @@ inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
      "rastrigrin", &evalf2, 0},
     {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", "griewank", "griewank",
      &evalf3, 0},
-    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", "shaffer-f6", &evalf6,
-     2},
+    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", "shaffer-f6", &evalf6, 2},
 }};
 
 // The table entry for a code, or nullptr for a code that is not in it.

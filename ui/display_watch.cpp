@@ -97,8 +97,8 @@ std::string whatFailed() {
 }
 
 void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString& text) {
-    if (type == QtFatalMsg &&
-        text.startsWith(QStringLiteral("This application failed to start because no Qt platform"))) {
+    if (type == QtFatalMsg && text.startsWith(QStringLiteral(
+                                  "This application failed to start because no Qt platform"))) {
         const std::string line = std::string(kMessagePrefix) + whatFailed() +
                                  "; 'corvane --batch' runs without a window\n";
         std::fputs(line.c_str(), stderr);
@@ -111,8 +111,7 @@ void holdOrEnd(QtMsgType type, const QMessageLogContext& context, const QString&
         qt_message_output(type, context, text);
         return;
     }
-    watchState().held.push_back(
-        {type, context.category != nullptr ? context.category : "", text});
+    watchState().held.push_back({type, context.category != nullptr ? context.category : "", text});
 }
 
 }  // namespace

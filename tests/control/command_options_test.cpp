@@ -102,11 +102,11 @@ TEST(RepeatCommand, TheBatchRunsEveryRunTheWindowAccepted) {
         std::string text;
     };
     const Row rows[] = {
-        {Control::OutFileText, "new\nline.txt"},  {Control::OutFileText, "tab\t.txt"},
-        {Control::OutFileText, "cr\r.txt"},       {Control::OutFileText, "\x1b]0;title\a.txt"},
-        {Control::InertiaWText, "-0.5"},          {Control::InertiaWText, "-.5"},
-        {Control::MinErrorText, "-1"},            {Control::MinErrorText, "-0"},
-        {Control::MinErrorText, "-1e-5"},         {Control::InertiaWText, "-0"},
+        {Control::OutFileText, "new\nline.txt"}, {Control::OutFileText, "tab\t.txt"},
+        {Control::OutFileText, "cr\r.txt"},      {Control::OutFileText, "\x1b]0;title\a.txt"},
+        {Control::InertiaWText, "-0.5"},         {Control::InertiaWText, "-.5"},
+        {Control::MinErrorText, "-1"},           {Control::MinErrorText, "-0"},
+        {Control::MinErrorText, "-1e-5"},        {Control::InertiaWText, "-0"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.text));

@@ -111,11 +111,14 @@ TEST_F(BatchProcess, WithoutADisplayTheWindowSaysSoAndPointsToTheBatch) {
     };
     const std::string batch = "; 'corvane --batch' runs without a window\n";
     const Row rows[] = {
-        {"no DISPLAY", {{"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr}, {"QT_PLUGIN_PATH", nullptr}},
+        {"no DISPLAY",
+         {{"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr}, {"QT_PLUGIN_PATH", nullptr}},
          {},
          "corvane: cannot open a display: DISPLAY is not set" + batch},
         {"no X server",
-         {{"DISPLAY", ":77"}, {"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr}, {"QT_PLUGIN_PATH", nullptr}},
+         {{"DISPLAY", ":77"},
+          {"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr},
+          {"QT_PLUGIN_PATH", nullptr}},
          {"--population=5"},
          "corvane: cannot open the display ':77': the connection to it failed" + batch},
         {"named on the command line",
@@ -143,7 +146,8 @@ TEST_F(BatchProcess, WithoutADisplayTheWindowSaysSoAndPointsToTheBatch) {
             for (const auto& [name, value] : row.environment) {
                 value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
             }
-            const int err = ::open((dir.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err =
+                ::open((dir.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             ::dup2(err, STDERR_FILENO);
             execProgram(CORVANE_EXECUTABLE, row.arguments);
         }

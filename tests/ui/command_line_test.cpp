@@ -232,8 +232,8 @@ TEST(CommandLine, BatchRunsAndTheToolkitsOwnOptions) {
     EXPECT_EQ(toolkit, (std::vector<std::string_view>{"-style", "fusion", "-reverse"}));
 
     const std::vector<std::string_view> words{
-        "-platform", "offscreen", "-display", ":5",       "-stylesheet=a.qss", "-widgetcount",
-        "-name",     "corv",      "-nograb",  "-session", "s1",                "-qmljsdebugger=port:1"};
+        "-platform", "offscreen", "-display", ":5", "-stylesheet=a.qss",    "-widgetcount", "-name",
+        "corv",      "-nograb",   "-session", "s1", "-qmljsdebugger=port:1"};
     const Answer all = read(words);
     ASSERT_TRUE(std::holds_alternative<CommandLine>(all.result)) << all.err;
     EXPECT_EQ(std::get<CommandLine>(all.result).toolkitArguments, words);
