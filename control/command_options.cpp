@@ -376,11 +376,8 @@ std::variant<LongOption, CommandLineError> readLongOption(
     if (at + 1 < arguments.size()) {
         words.emplace_back(arguments[at + 1]);
     }
-    std::vector<char*> argv;
-    for (std::string& word : words) {
-        argv.push_back(word.data());
-    }
-    argv.push_back(nullptr);
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::ranges::transform(words, argv.begin(), [](std::string& word) { return word.data(); });
     optind = 0;
     opterr = 0;
     const int code =
