@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -62,8 +63,11 @@ constexpr std::array<ToolkitOption, 24> kToolkitOptions{{
     {"visual", true, false},        {"widgetcount", false, false},
 }};
 
+// Every seed the request can hold.
 std::string seedRange() {
-    return "0 to " + std::to_string(std::numeric_limits<std::uint64_t>::max());
+    using Seed = decltype(RunRequest::seed)::value_type;
+    return std::to_string(std::numeric_limits<Seed>::min()) + " to " +
+           std::to_string(std::numeric_limits<Seed>::max());
 }
 
 // "sphere, rosenbrock, ..." and "0, 1, ...", from the function table.
