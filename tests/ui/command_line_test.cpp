@@ -99,6 +99,9 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--output=\xED\xA0\x80"},
          "corvane: invalid argument '\\xED\\xA0\\x80' for '--output': Output File takes UTF-8 "
          "text only\n"},
+        {{"--output=\xE0\x80\xAF|\xF4\x90\x80\x80|\xE2\x82"},
+         "corvane: invalid argument '\\xE0\\x80\\xAF|\\xF4\\x90\\x80\\x80|\\xE2\\x82' for "
+         "'--output': Output File takes UTF-8 text only\n"},
         // Quoted as the window quotes, with control characters escaped.
         {{"--seed=\x1B]0;owned\a"},
          "corvane: invalid argument '\\e]0;owned\\a' for '--seed': a whole number from 0 to "
