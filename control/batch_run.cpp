@@ -263,7 +263,7 @@ public:
             return kBatchFailed;
         }
         const int signal = state_.stopSignal.load();
-        return signal != 0 ? 128 + signal : kBatchSucceeded;
+        return signal != 0 ? exitStatusOfSignal(signal) : kBatchSucceeded;
     }
 
 private:
@@ -321,7 +321,7 @@ private:
     void fail(const std::string& message) {
         const std::lock_guard lock(failMutex_);
         if (!failed_) {
-            messages_ << "corvane: " << message << '\n';
+            messages_ << kMessagePrefix << message << '\n';
         }
         failed_ = true;
     }
@@ -363,13 +363,13 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     // Set Para. once on its own, so a refusal comes before anything is run.
     const OneRun check(settings, formats, room, appendReport);
     if (check.panel.message()) {
-        messages << "corvane: " << *check.panel.message() << '\n';
+        messages << kMessagePrefix << *check.panel.message() << '\n';
         return kBatchRefused;
     }
     errno = 0;
     lines << kBatchHeader;
     if (const auto failure = standardOutputFailure(lines)) {
-        messages << "corvane: " << *failure << '\n';
+        messages << kMessagePrefix << *failure << '\n';
         return kBatchFailed;
     }
 
@@ -387,9 +387,9 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     batch.finish();
 
     const int status = batch.status();
-    if (status > 128) {
-        const char* name = sigabbrev_np(status - 128);
-        messages << "corvane: stopped by SIG" << (name != nullptr ? name : "?") << "; "
+    if (const int signal = signalOfExitStatus(status); signal != 0) {
+        const char* name = sigabbrev_np(signal);
+        messages << kMessagePrefix << "stopped by SIG" << (name != nullptr ? name : "?") << "; "
                  << state.finishedRuns.load() << " of " << settings.runs << " runs finished\n";
     }
     return status;

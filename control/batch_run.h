@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "control/command_options.h"
+#include "control/exit_status.h"
 
 namespace corvane {
 
@@ -30,10 +31,10 @@ struct BatchState {
     bool progressShown = false;
 };
 
-// The exit statuses of a batch besides 128 + the stopping signal.
-inline constexpr int kBatchSucceeded = 0;
-inline constexpr int kBatchFailed = 1;
-inline constexpr int kBatchRefused = 2;
+// The exit statuses of a batch besides that of the stopping signal.
+inline constexpr int kBatchSucceeded = kExitSucceeded;
+inline constexpr int kBatchFailed = kExitFailed;
+inline constexpr int kBatchRefused = kExitBadCommandLine;
 
 // The header of the lines a batch prints, one per finished run.
 inline constexpr std::string_view kBatchHeader =

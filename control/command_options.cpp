@@ -1,11 +1,18 @@
 #include "control/command_options.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <limits>
 #include <system_error>
+#include <type_traits>
 #include <utility>
 #include <variant>
+
+#include "control/field_messages.h"
+#include "control/utf8_text.h"
 
 namespace corvane {
 
@@ -18,26 +25,89 @@ struct ExtraOption {
     Extra id;
     std::string_view name;
     std::string_view value;  // what --help writes after "=", empty for a switch
-    std::string_view help;
 };
 
-constexpr std::string_view kSeedRange = "a whole number from 0 to 18446744073709551615";
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
 constexpr std::array<ExtraOption, 6> kExtraOptions{{
-    {Extra::function, "function", "NAME",
-     "Fun. Type: sphere, rosenbrock, rastrigin, griewank,\n"
-     "schaffer-f6 or the codes 0, 1, 2, 3, 6 (default: none)"},
-    {Extra::seed, "seed", "N",
-     "every Run scatters from N, 0 to 18446744073709551615\n"
-     "(default: a new seed from the clock at every Run)"},
-    {Extra::batch, "batch", "",
-     "no window: check the fields as Set Para. does, then run\n"
-     "to the end and print one line per run"},
-    {Extra::runs, "runs", "K", "with --batch: K runs, run k from seed N + k - 1\n(default 1)"},
-    {Extra::help, "help", "", "print this help and exit"},
-    {Extra::version, "version", "", "print the name and version and exit"},
+    {Extra::function, "function", "NAME"},
+    {Extra::seed, "seed", "N"},
+    {Extra::batch, "batch", ""},
+    {Extra::runs, "runs", "K"},
+    {Extra::help, "help", ""},
+    {Extra::version, "version", ""},
 }};
+
+// The window toolkit's own single-dash options (Qt's, its X11 platform's
+// among them), which reach it untouched; any other single-dash word is a
+// mistake. A value goes after a space, or after "=" where the toolkit
+// reads that form.
+struct ToolkitOption {
+    std::string_view name;
+    bool takesValue;
+    bool equalsForm;
+};
+
+constexpr std::array<ToolkitOption, 24> kToolkitOptions{{
+    {"display", true, false},       {"dograb", false, false},
+    {"geometry", true, false},      {"icon", true, false},
+    {"name", true, false},          {"nograb", false, false},
+    {"platform", true, false},      {"platformpluginpath", true, false},
+    {"platformtheme", true, false}, {"plugin", true, false},
+    {"qdebug", false, false},       {"qdevel", false, false},
+    {"qmljsdebugger", false, true}, {"qwindowgeometry", true, false},
+    {"qwindowicon", true, false},   {"qwindowtitle", true, false},
+    {"reverse", false, false},      {"session", true, false},
+    {"style", true, true},          {"stylesheet", true, true},
+    {"testability", false, false},  {"title", true, false},
+    {"visual", true, false},        {"widgetcount", false, false},
+}};
+
+// Every seed the request can hold.
+std::string seedRange() {
+    using Seed = decltype(RunRequest::seed)::value_type;
+    return std::to_string(std::numeric_limits<Seed>::min()) + " to " +
+           std::to_string(std::numeric_limits<Seed>::max());
+}
+
+// "sphere, rosenbrock, ..." and "0, 1, ...", from the function table.
+std::string functionNames() {
+    std::string names;
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        names += (names.empty() ? "" : ", ") + std::string(function.name);
+    }
+    return names;
+}
+
+std::string functionCodes() {
+    std::string codes;
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        codes += (codes.empty() ? "" : ", ") + std::to_string(static_cast<int>(function.code));
+    }
+    return codes;
+}
+
+// What --help says of an option; a "\n" ends a line where the text must.
+std::string helpOf(const ExtraOption& option) {
+    switch (option.id) {
+        case Extra::function:
+            return "Fun. Type: " + functionNames() + " or the codes " + functionCodes() +
+                   " (default: none)";
+        case Extra::seed:
+            return "every Run scatters from N, " + seedRange() +
+                   "\n(default: a new seed from the clock at every Run)";
+        case Extra::batch:
+            return "no window: check the fields as Set Para. does, then run to the end and print "
+                   "one line per run";
+        case Extra::runs:
+            return "with --batch: K runs, run k from seed N + k - 1\n(default 1)";
+        case Extra::help:
+            return "print this help and exit";
+        case Extra::version:
+            return "print the name and version and exit";
+    }
+    return {};
+}
 
 // What --help writes for a field's value.
 std::string_view valueName(KeyFilter filter) {
@@ -53,15 +123,7 @@ std::string_view valueName(KeyFilter filter) {
 }
 
 std::string_view keysOf(KeyFilter filter) {
-    switch (filter) {
-        case KeyFilter::digits:
-            return "digits only";
-        case KeyFilter::decimal:
-            return "digits and '.' only";
-        case KeyFilter::none:
-            return "no control characters";
-    }
-    return "";
+    return filter == KeyFilter::digits ? "digits only" : "digits and '.' only";
 }
 
 // The fields in the window's order, which --help and a repeat command follow.
@@ -72,8 +134,45 @@ constexpr auto kFieldsInLayoutOrder = [] {
     return fields;
 }();
 
-// Only what a key can type into the field; control characters never go in.
-bool typeable(KeyFilter filter, std::string_view text) {
+using Option = std::variant<const EntryField*, const ExtraOption*>;
+
+// Every long option in --help's order, which the possibilities of an
+// ambiguous abbreviation follow too.
+constexpr auto kLongOptions = [] {
+    std::array<Option, kEntryFields.size() + kExtraOptions.size()> options{};
+    std::ranges::copy(kFieldsInLayoutOrder, options.begin());
+    std::ranges::transform(kExtraOptions, options.begin() + kEntryFields.size(),
+                           [](const ExtraOption& o) { return Option(&o); });
+    return options;
+}();
+
+std::string_view nameOf(const Option& option) {
+    return std::visit(
+        [](const auto* o) {
+            if constexpr (std::is_same_v<decltype(o), const EntryField*>) {
+                return o->option;
+            } else {
+                return o->name;
+            }
+        },
+        option);
+}
+
+bool takesValue(const Option& option) {
+    const auto* const* extra = std::get_if<const ExtraOption*>(&option);
+    return extra == nullptr || !(*extra)->value.empty();
+}
+
+// Only what the field's keys can type, and for a decimal field the minus
+// of a negative value, which Set Para. takes from a paste; any text in the
+// file name, control characters too.
+bool commandLineTakes(KeyFilter filter, std::string_view text) {
+    if (filter == KeyFilter::none) {
+        return true;
+    }
+    if (filter == KeyFilter::decimal && text.starts_with('-')) {
+        text.remove_prefix(1);
+    }
     return std::ranges::all_of(text, [filter](char c) {
         const auto code = static_cast<std::int16_t>(static_cast<unsigned char>(c));
         return code >= ' ' && passes(filter, code);
@@ -90,39 +189,22 @@ std::optional<std::uint64_t> wholeNumber(std::string_view text) {
     return value;
 }
 
+// By the command line's name, the list's spelling or the code.
 std::optional<FunctionCode> functionNamed(std::string_view text) {
     for (const BenchmarkFunction& function : kBenchmarkFunctions) {
-        if (text == function.name || text == std::to_string(static_cast<int>(function.code))) {
+        if (text == function.name || text == function.listName ||
+            text == std::to_string(static_cast<int>(function.code))) {
             return function.code;
         }
     }
     return std::nullopt;
 }
 
-std::string dashed(std::string_view name) { return "'--" + std::string(name) + "'"; }
+std::string dashed(std::string_view name) { return "'--" + escapedExcerpt(name) + "'"; }
 
 CommandLineError invalid(std::string_view name, std::string_view value, std::string_view why) {
-    return {"invalid argument '" + std::string(value) + "' for " + dashed(name) + ": " +
+    return {"invalid argument '" + escapedExcerpt(value) + "' for " + dashed(name) + ": " +
             std::string(why)};
-}
-
-using Option = std::variant<const EntryField*, const ExtraOption*>;
-
-std::optional<Option> optionNamed(std::string_view name) {
-    const auto* field = std::ranges::find(kEntryFields, name, &EntryField::option);
-    if (field != kEntryFields.end()) {
-        return field;
-    }
-    const auto* extra = std::ranges::find(kExtraOptions, name, &ExtraOption::name);
-    if (extra != kExtraOptions.end()) {
-        return extra;
-    }
-    return std::nullopt;
-}
-
-bool takesValue(const Option& option) {
-    const auto* const* extra = std::get_if<const ExtraOption*>(&option);
-    return extra == nullptr || !(*extra)->value.empty();
 }
 
 // Puts one option's value into line, or says why it cannot.
@@ -141,10 +223,14 @@ public:
 
 private:
     std::optional<CommandLineError> storeOne(const EntryField& field, std::string_view value) {
-        if (!typeable(field.filter, value)) {
+        if (!commandLineTakes(field.filter, value)) {
             return invalid(
                 field.option, value,
                 std::string(field.label) + " takes " + std::string(keysOf(field.filter)));
+        }
+        if (!isUtf8(value)) {
+            return invalid(field.option, value,
+                           std::string(field.label) + " takes UTF-8 text only");
         }
         line_.request.fieldTexts[entryIndex(field.id)] = std::string(value);
         return std::nullopt;
@@ -156,20 +242,20 @@ private:
                 line_.request.function = functionNamed(value);
                 if (!line_.request.function) {
                     return invalid(option.name, value,
-                                   "choose sphere, rosenbrock, rastrigin, griewank, schaffer-f6 "
-                                   "or 0, 1, 2, 3, 6");
+                                   "choose " + functionNames() + " or " + functionCodes());
                 }
                 return std::nullopt;
             case Extra::seed:
                 line_.request.seed = wholeNumber(value);
                 if (!line_.request.seed) {
-                    return invalid(option.name, value, kSeedRange);
+                    return invalid(option.name, value, "a whole number from " + seedRange());
                 }
                 return std::nullopt;
             case Extra::runs: {
                 const std::optional<std::uint64_t> runs = wholeNumber(value);
                 if (!runs || *runs == 0 || *runs > kMostRuns) {
-                    return invalid(option.name, value, "a whole number from 1 to 1000000000");
+                    return invalid(option.name, value,
+                                   "a whole number from 1 to " + std::to_string(kMostRuns));
                 }
                 line_.runs = *runs;
                 runsGiven = true;
@@ -199,7 +285,7 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
         return line;
     }
     if (line.action == CommandLine::Action::batch && !line.toolkitArguments.empty()) {
-        return CommandLineError{"unrecognized option '" + std::string(line.toolkitArguments[0]) +
+        return CommandLineError{"unrecognized option '" + escapedExcerpt(line.toolkitArguments[0]) +
                                 "'"};
     }
     if (store.runsGiven && line.action != CommandLine::Action::batch) {
@@ -208,12 +294,19 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
     return line;
 }
 
-bool isLongOption(std::string_view argument) {
-    return argument.size() > 2 && argument.starts_with("--");
+bool isSingleDashWord(std::string_view argument) {
+    return argument.size() > 1 && argument.front() == '-' && argument[1] != '-';
 }
 
-bool isShortOption(std::string_view argument) {
-    return argument.size() > 1 && argument.front() == '-' && !argument.starts_with("--");
+const ToolkitOption* toolkitOption(std::string_view word) {
+    const std::size_t equals = word.find('=');
+    const std::string_view name = word.substr(1, equals - 1);
+    const auto* option = std::ranges::find(kToolkitOptions, name, &ToolkitOption::name);
+    if (option == kToolkitOptions.end() ||
+        (equals != std::string_view::npos && !option->equalsForm)) {
+        return nullptr;
+    }
+    return option;
 }
 
 // A shell word that stands for text exactly.
@@ -237,7 +330,7 @@ std::string plainNumber(std::int16_t value) { return std::to_string(value); }
 template <typename Real>
 std::string plainNumber(Real value) {
     // Fixed notation, the shortest that reads back as the same value, so the
-    // decimal keys can type it.
+    // decimal keys can type it (and a minus, for a negative one).
     char text[400];
     const auto [end, ec] = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
     return ec == std::errc{} ? std::string(text, end) : std::string();
@@ -245,30 +338,67 @@ std::string plainNumber(Real value) {
 
 std::string plainNumber(const std::string& value) { return value; }
 
-// Reads the long option at arguments[at], and its value after a space, which
-// moves at past it.
-std::optional<CommandLineError> readLongOption(std::span<const std::string_view> arguments,
-                                               std::size_t& at, OptionStore& store) {
-    const std::string_view argument = arguments[at];
-    const std::size_t equals = argument.find('=');
-    const std::string_view name = argument.substr(2, equals - 2);
-    const std::optional<Option> option = optionNamed(name);
-    if (!option) {
-        return CommandLineError{"unrecognized option " + dashed(name)};
-    }
-    std::string_view value;
-    if (equals != std::string_view::npos) {
-        if (!takesValue(*option)) {
-            return CommandLineError{"option " + dashed(name) + " doesn't allow an argument"};
+// The long option that getopt could not take: a name no option starts
+// with, or one that several start with.
+CommandLineError unknownOption(std::string_view argument) {
+    const std::string_view name = argument.substr(2, argument.find('=') - 2);
+    std::string possibilities;
+    for (const Option& option : kLongOptions) {
+        if (!name.empty() && nameOf(option).starts_with(name)) {
+            possibilities += " '--" + std::string(nameOf(option)) + "'";
         }
-        value = argument.substr(equals + 1);
-    } else if (takesValue(*option)) {
-        if (at + 1 == arguments.size()) {
-            return CommandLineError{"option " + dashed(name) + " requires an argument"};
-        }
-        value = arguments[++at];
     }
-    return store.store(*option, value);
+    if (possibilities.empty()) {
+        return {"unrecognized option " + dashed(name)};
+    }
+    return {"option " + dashed(name) + " is ambiguous; possibilities:" + possibilities};
+}
+
+// What getopt_long made of the long option at arguments[at]: the option,
+// its value and the words they took, or what is wrong.
+struct LongOption {
+    Option option;
+    std::string value;
+    std::size_t words = 1;
+};
+
+std::variant<LongOption, CommandLineError> readLongOption(
+    std::span<const std::string_view> arguments, std::size_t at) {
+    // Above every character getopt_long returns for itself.
+    constexpr int kFirstCode = 256;
+    std::array<::option, kLongOptions.size() + 1> table{};
+    for (std::size_t i = 0; i < kLongOptions.size(); ++i) {
+        // The names are literals of the tables, so each ends in a null.
+        table[i] = {nameOf(kLongOptions[i]).data(),
+                    takesValue(kLongOptions[i]) ? required_argument : no_argument, nullptr,
+                    kFirstCode + static_cast<int>(i)};
+    }
+    // The option and the word after it, the only one its value can take;
+    // getopt_long starts afresh on them (optind 0), so nothing it kept from
+    // an earlier call is read, and prints nothing itself (opterr 0, ":").
+    std::vector<std::string> words{"corvane", std::string(arguments[at])};
+    if (at + 1 < arguments.size()) {
+        words.emplace_back(arguments[at + 1]);
+    }
+    std::vector<char*> argv(words.size() + 1, nullptr);
+    std::ranges::transform(words, argv.begin(), [](std::string& word) { return word.data(); });
+    optind = 0;
+    opterr = 0;
+    const int code =
+        ::getopt_long(static_cast<int>(words.size()), argv.data(), "+:", table.data(), nullptr);
+    if (code == ':') {
+        return CommandLineError{"option " + dashed(nameOf(kLongOptions[optopt - kFirstCode])) +
+                                " requires an argument"};
+    }
+    if (code == '?' && optopt != 0) {
+        return CommandLineError{"option " + dashed(nameOf(kLongOptions[optopt - kFirstCode])) +
+                                " doesn't allow an argument"};
+    }
+    if (code < kFirstCode) {
+        return unknownOption(arguments[at]);
+    }
+    return LongOption{kLongOptions[code - kFirstCode], optarg != nullptr ? optarg : "",
+                      static_cast<std::size_t>(optind - 1)};
 }
 
 }  // namespace
@@ -277,41 +407,71 @@ std::variant<CommandLine, CommandLineError> parseCommandLine(
     std::span<const std::string_view> arguments) {
     CommandLine line;
     OptionStore store(line);
-    bool optionsEnded = false;
-    bool afterToolkitOption = false;
-    for (std::size_t at = 0; at < arguments.size(); ++at) {
+    for (std::size_t at = 0; at < arguments.size();) {
         const std::string_view argument = arguments[at];
-        const bool toolkitValue = std::exchange(afterToolkitOption, false);
-        if (!optionsEnded && argument == "--") {
-            optionsEnded = true;
-        } else if (!optionsEnded && isLongOption(argument)) {
-            if (auto error = readLongOption(arguments, at, store)) {
+        if (argument == "--") {
+            if (at + 1 < arguments.size()) {
+                return CommandLineError{"extra operand '" + escapedExcerpt(arguments[at + 1]) +
+                                        "'"};
+            }
+            break;
+        }
+        if (argument == "-h") {
+            store.help = true;
+            ++at;
+        } else if (isSingleDashWord(argument)) {
+            const ToolkitOption* toolkit = toolkitOption(argument);
+            if (toolkit == nullptr) {
+                return CommandLineError{"unrecognized option '" + escapedExcerpt(argument) + "'"};
+            }
+            line.toolkitArguments.push_back(argument);
+            ++at;
+            if (toolkit->takesValue && argument.find('=') == std::string_view::npos &&
+                at < arguments.size() && !arguments[at].starts_with('-')) {
+                line.toolkitArguments.push_back(arguments[at++]);
+            }
+        } else if (argument.starts_with("--")) {
+            auto read = readLongOption(arguments, at);
+            if (auto* error = std::get_if<CommandLineError>(&read)) {
+                return std::move(*error);
+            }
+            const auto& option = std::get<LongOption>(read);
+            if (auto error = store.store(option.option, option.value)) {
                 return *error;
             }
-        } else if (!optionsEnded && isShortOption(argument)) {
-            line.toolkitArguments.push_back(argument);
-            afterToolkitOption = argument.find('=') == std::string_view::npos;
-        } else if (toolkitValue && !optionsEnded) {
-            line.toolkitArguments.push_back(argument);
+            at += option.words;
         } else {
-            return CommandLineError{"extra operand '" + std::string(argument) + "'"};
+            return CommandLineError{"extra operand '" + escapedExcerpt(argument) + "'"};
         }
     }
     return settle(std::move(line), store);
 }
 
+// The lines of text, broken at spaces to fit width and where it says "\n".
+std::vector<std::string_view> wrapped(std::string_view text, std::size_t width) {
+    std::vector<std::string_view> lines;
+    while (!text.empty()) {
+        std::size_t end = std::min(text.find('\n'), text.size());
+        if (end > width) {
+            const std::size_t space = text.rfind(' ', width);
+            end = space == std::string_view::npos ? end : space;
+        }
+        lines.push_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
+    return lines;
+}
+
 std::string optionsHelp() {
-    constexpr int kColumn = 24;
+    static constexpr std::size_t kColumn = 24;
+    static constexpr std::size_t kWidth = 80;
     std::string help;
     const auto row = [&help](std::string left, std::string_view text) {
         left = "  " + left;
-        left.resize(std::max<std::size_t>(left.size() + 2, kColumn), ' ');
-        std::size_t start = 0;
-        while (start <= text.size()) {
-            const std::size_t end = std::min(text.find('\n', start), text.size());
-            help += (start == 0 ? left : std::string(kColumn, ' ')) +
-                    std::string(text.substr(start, end - start)) + "\n";
-            start = end + 1;
+        left.resize(std::max(left.size() + 2, kColumn), ' ');
+        for (const std::string_view line : wrapped(text, kWidth - kColumn)) {
+            help += left + std::string(line) + "\n";
+            left.assign(kColumn, ' ');
         }
     };
     help += "The fields, each filled as if typed (Set Para. checks them as always):\n";
@@ -323,14 +483,14 @@ std::string optionsHelp() {
     for (const ExtraOption& option : kExtraOptions) {
         row("--" + std::string(option.name) +
                 (option.value.empty() ? std::string() : "=" + std::string(option.value)),
-            option.help);
+            helpOf(option));
     }
     return help;
 }
 
 std::string optionValue(const EntryField& field, const RunRecipe& recipe) {
     const std::string& text = recipe.fieldTexts[entryIndex(field.id)];
-    if (typeable(field.filter, text)) {
+    if (commandLineTakes(field.filter, text) && isUtf8(text)) {
         return text;
     }
     return std::visit([&](auto member) { return plainNumber(recipe.params.*member); },

@@ -39,8 +39,12 @@ struct CommandLineError {
     std::string message;
 };
 
-// GNU style: --name=value or --name value, "--" ends the options. --help and
-// --version win over everything else that is well formed.
+// GNU style, through glibc's getopt_long: --name=value or --name value, a
+// long option shortened to a beginning no other shares, "--" ends the
+// options; -h is --help, and of the other single-dash words only the window
+// toolkit's own options pass. --help and --version win over everything else
+// that is well formed. getopt_long keeps its state in the C library's
+// globals, so one thread at a time.
 std::variant<CommandLine, CommandLineError> parseCommandLine(
     std::span<const std::string_view> arguments);
 

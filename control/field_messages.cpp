@@ -1,8 +1,12 @@
 #include "control/field_messages.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 
 #include "control/entry_fields.h"
+#include "control/utf8_text.h"
 #include "output/number_format.h"
 
 namespace corvane {
@@ -29,6 +33,30 @@ std::string wordsFor(Real value, char decimalSeparator) {
     } else {
         return formatGeneral(value, decimalSeparator);
     }
+}
+
+std::string hexEscape(const char* format, unsigned value) {
+    char text[8];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The escape for one character or stray byte, or nothing where it shows as
+// itself.
+std::optional<std::string> escapeOf(std::string_view character) {
+    constexpr std::string_view kNamed = "abtnvfr";  // for 7 to 13
+    const auto first = static_cast<unsigned char>(character.front());
+    if (character.size() == 1 && (first < 0x20U || first == 0x7FU || first >= 0x80U)) {
+        if (first >= 7U && first <= 13U) {
+            return std::string("\\").append(1, kNamed[first - 7U]);
+        }
+        return first == 0x1BU ? std::string("\\e") : hexEscape("\\x%02X", first);
+    }
+    const auto second = static_cast<unsigned char>(character.back());
+    if (character.size() == 2 && first == 0xC2U && second < 0xA0U) {
+        return hexEscape("\\u%04X", second);  // C1 controls, which some terminals obey
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -73,6 +101,21 @@ std::string quotedExcerpt(std::string_view text) {
         }
     }
     return std::string(text);
+}
+
+std::string escapedExcerpt(std::string_view text) {
+    std::string escaped;
+    std::size_t characters = 0;
+    for (std::size_t at = 0; at < text.size(); ++characters) {
+        if (characters == kQuotedCharacters) {
+            return escaped.append("\u2026");
+        }
+        const std::size_t length = std::max<std::size_t>(utf8SequenceLength(text, at), 1);
+        const std::string_view character = text.substr(at, length);
+        escaped += escapeOf(character).value_or(std::string(character));
+        at += length;
+    }
+    return escaped;
 }
 
 std::string rangeMessage(const RangeViolation& violation, char decimalSeparator) {

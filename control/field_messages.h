@@ -26,6 +26,12 @@ inline constexpr std::size_t kQuotedCharacters = 60;
 // characters, otherwise that many and "…".
 std::string quotedExcerpt(std::string_view text);
 
+// The text as a message for a terminal quotes it: cut as quotedExcerpt
+// cuts it, and with control characters and bytes that are not UTF-8
+// written as escapes (\t, \e, \x9B, \u0085), so that nothing quoted acts on
+// the terminal.
+std::string escapedExcerpt(std::string_view text);
+
 // "<label> needs <requirement>; it is <value>.", the value written as the
 // window writes numbers, with the system's decimal separator.
 std::string rangeMessage(const RangeViolation& violation, char decimalSeparator);

@@ -146,9 +146,10 @@ bool assign(T& out, std::optional<T> value) {
 bool convertInto(std::int16_t& out, std::string_view text) { return assign(out, toInt16(text)); }
 bool convertInto(float& out, std::string_view text) { return assign(out, toReal<float>(text)); }
 bool convertInto(double& out, std::string_view text) { return assign(out, toReal<double>(text)); }
+// No file has an empty name: a run would only fail at its end.
 bool convertInto(std::string& out, std::string_view text) {
     out = text;
-    return true;
+    return !text.empty();
 }
 
 }  // namespace

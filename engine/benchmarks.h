@@ -36,6 +36,7 @@ struct BenchmarkFunction {
     std::string_view listEntry;  // the text in the function list
     std::string_view caption;    // the text of the function display label
     std::string_view name;       // how the command line and file names call it
+    std::string_view listName;   // the list's spelling, which the command line takes too
     void (*evaluator)(Swarm&, ParticleRange);
     int fixedDimension;  // the dimension every run of it has; 0: the entered one
 };
@@ -43,13 +44,13 @@ struct BenchmarkFunction {
 // The one table of benchmark functions, in list order. The window's list,
 // the dispatch and the tests all iterate it.
 inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
-    {FunctionCode::sphere, "Sphere", "Sphere", "sphere", &evalf0, 0},
-    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", "rosenbrock", &evalf1, 0},
+    {FunctionCode::sphere, "Sphere", "Sphere", "sphere", "sphere", &evalf0, 0},
+    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", "rosenbrock", "rosenbrock", &evalf1, 0},
     {FunctionCode::rastrigin, "Generalized Rastrigrin", "Generalized Rastrigrin", "rastrigin",
-     &evalf2, 0},
-    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", "griewank", &evalf3,
-     0},
-    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", &evalf6, 2},
+     "rastrigrin", &evalf2, 0},
+    {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", "griewank", "griewank",
+     &evalf3, 0},
+    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", "shaffer-f6", &evalf6, 2},
 }};
 
 // The table entry for a code, or nullptr for a code that is not in it.

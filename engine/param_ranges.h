@@ -26,7 +26,7 @@ inline constexpr WholeRange kPopSizeRange{1, 32766};
 inline constexpr WholeRange kDimensionRange{2, 32766};
 inline constexpr WholeRange kMaxIterRange{1, 32767};
 
-// The largest velocity or position limit: no sum of 32767 generations
+// The largest velocity or position limit: no sum of the most generations
 // leaves the float range below it.
 inline constexpr float kLargestLimit = 1e30F;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/benchmarks.h"
 #include "engine/parallelism.h"
 
 namespace corvane {
@@ -23,7 +24,7 @@ struct SwarmParams {
     double minError = 0.0;
     std::int16_t gloLoc = 0;  // 0 means the whole swarm is one neighbourhood
     std::string outFile;
-    std::int16_t funType = -1;  // -1: no function chosen yet
+    std::int16_t funType = static_cast<std::int16_t>(FunctionCode::none);
 
     bool operator==(const SwarmParams&) const = default;
 };

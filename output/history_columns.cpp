@@ -32,7 +32,7 @@ void HistoryColumns::addAll(std::span<const HistoryEntry> entries) {
 }
 
 int HistoryColumns::columnOf(int generation) const {
-    // Rounded to the nearest column, in 64 bits: 32,767 generations times a
+    // Rounded to the nearest column, in 64 bits: the most generations times a
     // screen's width overflows no int64.
     const std::int64_t last = columns() - 1;
     return static_cast<int>((std::int64_t{generation} * last + span_ / 2) / span_);

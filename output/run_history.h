@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/param_ranges.h"
+
 namespace corvane {
 
 // One generation of a run as its history keeps it.
@@ -25,8 +27,8 @@ double meanFitness(std::span<const double> fitness);
 // generation of the last Run.
 class RunHistory {
 public:
-    // A run has at most 32,767 generations; what would come after is not kept.
-    static constexpr std::size_t kMaxGenerations = 32767;
+    // The most generations a run has; what would come after is not kept.
+    static constexpr auto kMaxGenerations = static_cast<std::size_t>(kMaxIterRange.high);
 
     // Forgets the last run; the chart that follows the history redraws.
     void clear();

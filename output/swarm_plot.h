@@ -34,7 +34,7 @@ public:
 
 private:
     PlotSurface& surface_;
-    float maxP_ = 100.0F;
+    float maxP_ = 1.0F;  // every run sets its own before it draws
     // The batch in hand as mapped, in arrays of its own so that the mapping
     // vectorises; the dots that land are then placed and go together.
     Mapped mapped_{};

@@ -1,15 +1,15 @@
 #include "ui/command_line.h"
 
 #include <cerrno>
+#include <csignal>
 
+#include "control/exit_status.h"
 #include "control/standard_output.h"
 #include "ui/program_identity.h"
 
 namespace corvane {
 
 namespace {
-
-constexpr int kBadCommandLine = 2;
 
 void printUsage(std::ostream& out) {
     out << "Usage: corvane [OPTION]...\n"
@@ -26,20 +26,28 @@ void printUsage(std::ostream& out) {
         << "\n"
            "Options with a value take it as --name=VALUE or --name VALUE; '--' ends the\n"
            "options. The window toolkit's own single-dash options, such as\n"
-           "-style=fusion, still reach it.\n"
+           "-style=fusion, still reach it; -h is --help. Long options may be\n"
+           "abbreviated to any prefix no other option shares.\n"
            "\n"
-           "Exit status: 0 when every run finished, 1 when a report or standard\n"
-           "output could not be written, 2 for a bad command line or fields that\n"
-           "Set Para. refuses, 130 or 143 when Ctrl+C or SIGTERM stopped a batch.\n";
+           "Exit status: "
+        << kExitSucceeded << " when every run finished, " << kExitFailed
+        << " when a report or standard\n"
+           "output could not be written or no display could be opened, "
+        << kExitBadCommandLine
+        << " for a bad\n"
+           "command line or fields that Set Para. refuses, "
+        << exitStatusOfSignal(SIGINT) << " or " << exitStatusOfSignal(SIGTERM)
+        << " when Ctrl+C or\n"
+           "SIGTERM stopped a batch.\n";
 }
 
 // The status of --help or --version once written: 0 only when all of it went.
 int answered(std::ostream& out, std::ostream& err) {
     if (const auto failure = standardOutputFailure(out)) {
-        err << "corvane: " << *failure << '\n';
+        err << kMessagePrefix << *failure << '\n';
         return kOutputFailed;
     }
-    return 0;
+    return kExitSucceeded;
 }
 
 }  // namespace
@@ -48,9 +56,9 @@ std::variant<int, CommandLine> readCommandLine(std::span<const std::string_view>
                                                std::ostream& out, std::ostream& err) {
     auto parsed = parseCommandLine(arguments);
     if (const auto* error = std::get_if<CommandLineError>(&parsed)) {
-        err << "corvane: " << error->message << "\n"
+        err << kMessagePrefix << error->message << "\n"
             << "Try 'corvane --help' for more information.\n";
-        return kBadCommandLine;
+        return kExitBadCommandLine;
     }
     auto& line = std::get<CommandLine>(parsed);
     errno = 0;

@@ -1,11 +1,13 @@
 #include <QApplication>
 
 #include <iostream>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "control/batch_command.h"
 #include "ui/command_line.h"
+#include "ui/display_watch.h"
 #include "ui/frm_swarm.h"
 #include "ui/program_identity.h"
 #include "ui/standard_descriptors.h"
@@ -44,7 +46,9 @@ int main(int argc, char* argv[]) {
     }
     toolkitArguments.push_back(nullptr);
     int toolkitCount = static_cast<int>(toolkitArguments.size()) - 1;
+    auto watch = std::make_optional<corvane::DisplayWatch>(line.toolkitArguments);
     QApplication app(toolkitCount, toolkitArguments.data());
+    watch.reset();
     corvane::identifyApplication();
 
     corvane::FrmSwarm window([] { QApplication::quit(); }, line.request);

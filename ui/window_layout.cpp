@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/benchmarks.h"
+#include "engine/param_ranges.h"
 
 namespace corvane {
 
@@ -68,7 +69,7 @@ QString widestDisplayText(Item item) {
     if (item == Item::Label_bfit) {
         return QStringLiteral("-8.88888888888888E-308");
     }
-    return QStringLiteral("32767");
+    return QString::number(kMaxIterRange.high);  // the most generations
 }
 
 bool wrappedTextFits(const QString& text, const QRect& box, const QFont& font) {

@@ -3,23 +3,29 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "control/batch_run.h"
 #include "control/entry_fields.h"
+#include "tests/support/controller_rig.h"
+#include "tests/support/fixed_formats.h"
+#include "tests/support/scratch_dir.h"
 
 namespace corvane {
 namespace {
 
-// The words a POSIX shell makes of the command's arguments.
+// The words a POSIX shell makes of the command's arguments, which may hold
+// newlines.
 std::vector<std::string> shellWords(const std::string& command) {
-    const std::string printing = "printf '%s\\n'" + command.substr(command.find(' '));
+    const std::string printing = "printf '%s\\0'" + command.substr(command.find(' '));
     std::vector<std::string> words;
     if (FILE* pipe = ::popen(printing.c_str(), "r")) {
         std::string word;
         for (int c = std::fgetc(pipe); c != EOF; c = std::fgetc(pipe)) {
-            if (c == '\n') {
+            if (c == '\0') {
                 words.push_back(word);
                 word.clear();
             } else {
@@ -84,6 +90,53 @@ TEST(RepeatCommand, PastedTextsAreWrittenAsTheirValues) {
         recipe.fieldTexts[entryIndex(row.field)] = row.text;
         row.set(recipe.params);
         EXPECT_EQ(optionValue(entryField(row.field), recipe), row.written) << row.text;
+    }
+}
+
+// Every run the window can make, its copied command repeats: what a paste
+// put in a field and Set Para. accepted, the batch takes back and runs.
+TEST(RepeatCommand, TheBatchRunsEveryRunTheWindowAccepted) {
+    const ScratchDir dir{"corvane-repeat-command-"};
+    struct Row {
+        Control field;
+        std::string text;
+    };
+    const Row rows[] = {
+        {Control::OutFileText, "new\nline.txt"}, {Control::OutFileText, "tab\t.txt"},
+        {Control::OutFileText, "cr\r.txt"},      {Control::OutFileText, "\x1b]0;title\a.txt"},
+        {Control::InertiaWText, "-0.5"},         {Control::InertiaWText, "-.5"},
+        {Control::MinErrorText, "-1"},           {Control::MinErrorText, "-0"},
+        {Control::MinErrorText, "-1e-5"},        {Control::InertiaWText, "-0"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.text));
+        ControllerRig rig;
+        rig.panel.fields[Control::MaxIterText] = "3";
+        rig.panel.fields[Control::OutFileText] = (dir.path() / "results.txt").string();
+        if (row.field == Control::OutFileText) {
+            rig.panel.fields[row.field] = (dir.path() / row.text).string();
+        } else {
+            rig.panel.fields[row.field] = row.text;
+        }
+        ASSERT_TRUE(rig.setParaAndRun()) << ::testing::PrintToString(rig.panel.messages);
+        rig.tickUntilIdle();
+        ASSERT_TRUE(rig.controller.lastRun().has_value());
+        const RunRecipe& recipe = *rig.controller.lastRun();
+
+        const std::vector<std::string> words = shellWords(repeatCommand(recipe));
+        const std::vector<std::string_view> arguments(words.begin(), words.end());
+        const auto parsed = parseCommandLine(arguments);
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << std::get<CommandLineError>(parsed).message;
+        const auto& line = std::get<CommandLine>(parsed);
+        std::ostringstream lines;
+        std::ostringstream messages;
+        BatchState state;
+        EXPECT_EQ(runBatch({line.request, 1, 1}, rig.formats, lines, messages, state),
+                  kBatchSucceeded)
+            << messages.str();
+        EXPECT_EQ(line.request.fieldTexts[entryIndex(Control::OutFileText)],
+                  recipe.fieldTexts[entryIndex(Control::OutFileText)]);
     }
 }
 

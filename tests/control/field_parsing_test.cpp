@@ -140,12 +140,22 @@ TEST(FieldParsing, JudgesLongFormsByTheirValue) {
 }
 
 TEST(FieldParsing, TakesTheFileNameAsTyped) {
-    for (const std::string text : {" my results .txt ", "", "1.2.3"}) {
+    for (const std::string text : {" my results .txt ", " ", "1.2.3", "a\nb\x1B"}) {
         RecordingPanel panel(text);
         const ParsedFields parsed = parseFields(panel, SwarmParams{});
         ASSERT_TRUE(parsed.params.has_value()) << '"' << text << '"';
         EXPECT_EQ(parsed.params->outFile, text);
     }
+}
+
+// No file has an empty name; the run would fail only at its end.
+TEST(FieldParsing, RefusesAnEmptyFileName) {
+    RecordingPanel panel("");
+    const ParsedFields parsed = parseFields(panel, SwarmParams{});
+    EXPECT_FALSE(parsed.params.has_value());
+    ASSERT_TRUE(parsed.error.has_value());
+    EXPECT_EQ(parsed.error->field, Control::OutFileText);
+    EXPECT_EQ(parsed.error->message, "Output File needs the name of a file; \"\" is not one.");
 }
 
 TEST(FieldParsing, ReportsTheFirstFailureInReadingOrder) {

@@ -177,7 +177,7 @@ bool convert(const Field& field, std::string_view text, SwarmParams& params) {
             return store(params.gloLoc, wholeNumber(text));
         case Control::OutFileText:
             params.outFile = text;
-            return true;
+            return !text.empty();
         default:
             return false;
     }

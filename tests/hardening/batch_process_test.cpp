@@ -92,6 +92,70 @@ TEST_F(BatchProcess, RunsWithoutADisplayOrAnyQtPlugin) {
 
 // Ctrl+C or SIGTERM: whole reports only, a line on how many finished, and
 // the status a shell gives a job the signal ended.
+// An empty results file name is refused before any run, as Set Para.
+// refuses it.
+TEST_F(BatchProcess, AnEmptyOutputFileIsRefusedBeforeAnyRun) {
+    EXPECT_EQ(run({"--batch", "--function=sphere", "--max-iterations=3", "--output="}), 2);
+    EXPECT_EQ(out(), "");
+    EXPECT_EQ(err(), "corvane: Output File needs the name of a file; \"\" is not one.\n");
+}
+
+// The window without a display to open says so in one line and points to
+// the batch, instead of the toolkit's abort.
+TEST_F(BatchProcess, WithoutADisplayTheWindowSaysSoAndPointsToTheBatch) {
+    struct Row {
+        const char* what;
+        std::vector<std::pair<const char*, const char*>> environment;
+        std::vector<std::string> arguments;
+        std::string message;
+    };
+    const std::string batch = "; 'corvane --batch' runs without a window\n";
+    const Row rows[] = {
+        {"no DISPLAY",
+         {{"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr}, {"QT_PLUGIN_PATH", nullptr}},
+         {},
+         "corvane: cannot open a display: DISPLAY is not set" + batch},
+        {"no X server",
+         {{"DISPLAY", ":77"},
+          {"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr},
+          {"QT_PLUGIN_PATH", nullptr}},
+         {"--population=5"},
+         "corvane: cannot open the display ':77': the connection to it failed" + batch},
+        {"named on the command line",
+         {{"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr}, {"QT_PLUGIN_PATH", nullptr}},
+         {"-display", ":78"},
+         "corvane: cannot open the display ':78': the connection to it failed" + batch},
+        {"no such platform",
+         {{"QT_QPA_PLATFORM", "nosuch"},
+          {"QT_QPA_PLATFORM_PLUGIN_PATH", nullptr},
+          {"QT_PLUGIN_PATH", nullptr}},
+         {},
+         "corvane: cannot open the \"nosuch\" display: the window toolkit has no \"nosuch\" "
+         "platform here" +
+             batch},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::unsetenv("DISPLAY");
+            ::unsetenv("WAYLAND_DISPLAY");
+            ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+            ::setenv("QT_PLUGIN_PATH", "/nonexistent", 1);
+            ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/nonexistent", 1);
+            for (const auto& [name, value] : row.environment) {
+                value != nullptr ? ::setenv(name, value, 1) : ::unsetenv(name);
+            }
+            const int err =
+                ::open((dir.path() / "err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(err, STDERR_FILENO);
+            execProgram(CORVANE_EXECUTABLE, row.arguments);
+        }
+        EXPECT_EQ(exitStatus(pid), 1);
+        EXPECT_EQ(err(), row.message);
+    }
+}
+
 TEST_F(BatchProcess, ASignalStopsAfterTheRunningGenerations) {
     for (const int signal : {SIGINT, SIGTERM}) {
         SCOPED_TRACE(signal);

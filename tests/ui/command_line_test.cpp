@@ -47,9 +47,8 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--min-error=1e-5"},
          "corvane: invalid argument '1e-5' for '--min-error': Min Error takes digits and '.' "
          "only\n"},
-        {{"--output=a\tb"},
-         "corvane: invalid argument 'a\tb' for '--output': Output File takes no control "
-         "characters\n"},
+        {{"--population=4\t0"},
+         "corvane: invalid argument '4\\t0' for '--population': Popu. Size takes digits only\n"},
         {{"--function=7"},
          "corvane: invalid argument '7' for '--function': choose sphere, rosenbrock, rastrigin, "
          "griewank, schaffer-f6 or 0, 1, 2, 3, 6\n"},
@@ -69,6 +68,49 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"psoutfil.txt"}, "corvane: extra operand 'psoutfil.txt'\n"},
         {{"--", "--population=40"}, "corvane: extra operand '--population=40'\n"},
         {{"--batch", "-style=fusion"}, "corvane: unrecognized option '-style=fusion'\n"},
+        // Abbreviations as getopt takes them, named in full once known.
+        {{"--m=1"},
+         "corvane: option '--m' is ambiguous; possibilities: '--min-error' '--max-velocity' "
+         "'--max-position' '--max-iterations'\n"},
+        {{"--max", "5"},
+         "corvane: option '--max' is ambiguous; possibilities: '--max-velocity' "
+         "'--max-position' '--max-iterations'\n"},
+        {{"--bat=yes"}, "corvane: option '--batch' doesn't allow an argument\n"},
+        {{"--pop"}, "corvane: option '--population' requires an argument\n"},
+        {{"--ver=2"}, "corvane: option '--version' doesn't allow an argument\n"},
+        {{"--seeds=5"}, "corvane: unrecognized option '--seeds'\n"},
+        {{"--func=Sphere"},
+         "corvane: invalid argument 'Sphere' for '--function': choose sphere, rosenbrock, "
+         "rastrigin, griewank, schaffer-f6 or 0, 1, 2, 3, 6\n"},
+        // Single-dash words other than the toolkit's own.
+        {{"-seed=5", "--function=sphere"}, "corvane: unrecognized option '-seed=5'\n"},
+        {{"-batch"}, "corvane: unrecognized option '-batch'\n"},
+        {{"-version"}, "corvane: unrecognized option '-version'\n"},
+        {{"-platform=offscreen"}, "corvane: unrecognized option '-platform=offscreen'\n"},
+        {{"-hv"}, "corvane: unrecognized option '-hv'\n"},
+        {{"-"}, "corvane: extra operand '-'\n"},
+        // What the window could not hold as it came.
+        {{"--output=caf\xE9.txt"},
+         "corvane: invalid argument 'caf\\xE9.txt' for '--output': Output File takes UTF-8 "
+         "text only\n"},
+        {{"--output", "\xC0\xAF"},
+         "corvane: invalid argument '\\xC0\\xAF' for '--output': Output File takes UTF-8 text "
+         "only\n"},
+        {{"--output=\xED\xA0\x80"},
+         "corvane: invalid argument '\\xED\\xA0\\x80' for '--output': Output File takes UTF-8 "
+         "text only\n"},
+        {{"--output=\xE0\x80\xAF|\xF4\x90\x80\x80|\xE2\x82"},
+         "corvane: invalid argument '\\xE0\\x80\\xAF|\\xF4\\x90\\x80\\x80|\\xE2\\x82' for "
+         "'--output': Output File takes UTF-8 text only\n"},
+        // Quoted as the window quotes, with control characters escaped.
+        {{"--seed=\x1B]0;owned\a"},
+         "corvane: invalid argument '\\e]0;owned\\a' for '--seed': a whole number from 0 to "
+         "18446744073709551615\n"},
+        {{"--function=s\u00E9\u0085"},
+         "corvane: invalid argument 's\u00E9\\u0085' for '--function': choose sphere, rosenbrock, "
+         "rastrigin, griewank, schaffer-f6 or 0, 1, 2, 3, 6\n"},
+        {{"\x1B[2J"}, "corvane: extra operand '\\e[2J'\n"},
+        {{"--\x1B[2J=1"}, "corvane: unrecognized option '--\\e[2J'\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(::testing::PrintToString(row.arguments));
@@ -78,6 +120,58 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
         EXPECT_EQ(answer.err, row.message + kTry);
         EXPECT_EQ(answer.out, "");
     }
+}
+
+TEST(CommandLine, ARefusedValueIsQuotedToSixtyCharacters) {
+    const std::string digits(100000, '7');
+    const Answer answer = read({"--seed=" + digits});
+    EXPECT_EQ(answer.err, "corvane: invalid argument '" + digits.substr(0, 60) +
+                              "\u2026' for '--seed': a whole number from 0 to "
+                              "18446744073709551615\n" +
+                              kTry);
+    const std::string wide = std::string(59, 'x') + "\t\u00E9\u00E9";
+    EXPECT_EQ(read({"--runs=" + wide, "--batch"}).err,
+              "corvane: invalid argument '" + std::string(59, 'x') +
+                  "\\t\u2026' for '--runs': a whole number from 1 to 1000000000\n" + kTry);
+}
+
+// Every value Set Para. accepts goes in as the window would hold it.
+TEST(CommandLine, TakesWhatSetParaAccepts) {
+    const Answer answer = read({"--output=a\tb\n\r\x1B\u00E9\U0001F600", "--inertia=-0.5",
+                                "--min-error", "-0", "--max-velocity=-1"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+    const auto& line = std::get<CommandLine>(answer.result);
+    const auto text = [&line](Control id) { return line.request.fieldTexts[entryIndex(id)]; };
+    EXPECT_EQ(text(Control::OutFileText), "a\tb\n\r\x1B\u00E9\U0001F600");
+    EXPECT_EQ(text(Control::InertiaWText), "-0.5");
+    EXPECT_EQ(text(Control::MinErrorText), "-0");
+    // Set Para. says what it thinks of it, as in the window.
+    EXPECT_EQ(text(Control::MaxVText), "-1");
+}
+
+TEST(CommandLine, LongOptionsMayBeAbbreviated) {
+    const Answer answer = read({"--pop=20", "--dim", "3", "--max-p=50", "--out=x.txt", "--f",
+                                "griewank", "--se=4", "--b", "--r=2", "--inert=0.5"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+    const auto& line = std::get<CommandLine>(answer.result);
+    const auto text = [&line](Control id) { return line.request.fieldTexts[entryIndex(id)]; };
+    EXPECT_EQ(text(Control::PopSizeText), "20");
+    EXPECT_EQ(text(Control::DimensionText), "3");
+    EXPECT_EQ(text(Control::MaxPText), "50");
+    EXPECT_EQ(text(Control::OutFileText), "x.txt");
+    EXPECT_EQ(text(Control::InertiaWText), "0.5");
+    EXPECT_EQ(line.request.function, FunctionCode::griewank);
+    EXPECT_EQ(line.request.seed, 4U);
+    EXPECT_EQ(line.action, CommandLine::Action::batch);
+    EXPECT_EQ(line.runs, 2U);
+
+    const std::string version =
+        programName().toStdString() + ' ' + programVersion().toStdString() + '\n';
+    EXPECT_EQ(read({"--vers"}).out, version);
+    EXPECT_EQ(read({"--v"}).out, version);
+    const std::string help = read({"--help"}).out;
+    EXPECT_EQ(read({"--he"}).out, help);
+    EXPECT_EQ(read({"-h"}).out, help);
 }
 
 TEST(CommandLine, FillsTheFieldsChoosesTheFunctionAndTakesTheSeed) {
@@ -114,6 +208,19 @@ TEST(CommandLine, FunctionByNameOrCode) {
     }
 }
 
+// As the function list spells them, too.
+TEST(CommandLine, FunctionByTheListsSpelling) {
+    const std::pair<std::string_view, FunctionCode> rows[] = {
+        {"--function=shaffer-f6", FunctionCode::schafferF6},
+        {"--function=rastrigrin", FunctionCode::rastrigin},
+    };
+    for (const auto& [option, code] : rows) {
+        const Answer answer = read({option});
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+        EXPECT_EQ(std::get<CommandLine>(answer.result).request.function, code) << option;
+    }
+}
+
 TEST(CommandLine, BatchRunsAndTheToolkitsOwnOptions) {
     const Answer batch = read({"--batch", "--runs", "30", "--seed=0"});
     ASSERT_TRUE(std::holds_alternative<CommandLine>(batch.result)) << batch.err;
@@ -126,6 +233,13 @@ TEST(CommandLine, BatchRunsAndTheToolkitsOwnOptions) {
     ASSERT_TRUE(std::holds_alternative<CommandLine>(window.result)) << window.err;
     const auto& toolkit = std::get<CommandLine>(window.result).toolkitArguments;
     EXPECT_EQ(toolkit, (std::vector<std::string_view>{"-style", "fusion", "-reverse"}));
+
+    const std::vector<std::string_view> words{
+        "-platform", "offscreen", "-display", ":5", "-stylesheet=a.qss",    "-widgetcount", "-name",
+        "corv",      "-nograb",   "-session", "s1", "-qmljsdebugger=port:1"};
+    const Answer all = read(words);
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(all.result)) << all.err;
+    EXPECT_EQ(std::get<CommandLine>(all.result).toolkitArguments, words);
 }
 
 TEST(CommandLine, HelpAndVersionWin) {
@@ -133,6 +247,25 @@ TEST(CommandLine, HelpAndVersionWin) {
         programName().toStdString() + ' ' + programVersion().toStdString() + '\n';
     EXPECT_EQ(read({"--version"}).out, version);
     EXPECT_EQ(read({"--population=7", "--version"}).out, version);
+
+    // Whatever else is well formed on the line, even where it could not
+    // be followed.
+    const std::vector<std::vector<std::string_view>> lines{
+        {"--runs=3", "--version"},
+        {"--version", "--runs=3"},
+        {"--batch", "-style=fusion", "--version"},
+        {"--vers", "--batch", "-reverse"},
+    };
+    for (const auto& line : lines) {
+        const Answer answer = read(line);
+        EXPECT_EQ(answer.out, version) << ::testing::PrintToString(line);
+        EXPECT_EQ(answer.err, "") << ::testing::PrintToString(line);
+    }
+    const std::string fullHelp = read({"--help"}).out;
+    for (const auto& line : std::vector<std::vector<std::string_view>>{
+             {"--runs=3", "--help"}, {"--batch", "-style", "fusion", "-h"}}) {
+        EXPECT_EQ(read(line).out, fullHelp) << ::testing::PrintToString(line);
+    }
 
     const Answer help = read({"--batch", "--help"});
     ASSERT_TRUE(std::holds_alternative<int>(help.result));
