@@ -269,6 +269,7 @@ void HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int
         bool dashed;
     };
     std::vector<Entry> entries;
+    entries.reserve(kCurves.size() + 1);
     for (const Curve curve : kCurves) {
         entries.push_back({curveName(curve), curveColour(colours, curve),
                            curve == Curve::best ? layout.bestPen : layout.meanPen, false});
@@ -476,11 +477,8 @@ void HistoryChart::showEvent(QShowEvent* event) {
 }
 
 void HistoryChart::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
-        relayout();
-        update();
-    } else if (event->type() == QEvent::PaletteChange) {
-        // The legend's samples hold the curves' colours.
+    // The legend's samples hold the curves' colours.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
         relayout();
         update();
     }

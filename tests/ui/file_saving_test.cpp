@@ -213,7 +213,7 @@ TEST_F(FileSaving, AWriteThatFailsPartWayNamesTheFileAndTheReason) {
 class FileSavingWindow : public testing::WindowTest {};
 
 TEST_F(FileSavingWindow, SaveAsCsvOfADeviceShowsTheRefusal) {
-    const QString node = scratchPath(QStringLiteral("full"));
+    QString node = scratchPath(QStringLiteral("full"));
     if (::mknod(path8(node).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0) {
         GTEST_SKIP() << "no device node can be made here: " << std::strerror(errno);
     }

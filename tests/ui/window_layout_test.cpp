@@ -163,7 +163,9 @@ TEST_F(Layout, TheGroundIsTheMidlightInALightSchemeAndTheWindowColourInADarkOne)
         {"high_contrast", QPalette::Window},
         {"darker", QPalette::Window},
     };
-    for (const auto& [name, role] : rows) {
+    for (const auto& row : rows) {
+        const std::string_view name = row.first;
+        const QPalette::ColorRole role = row.second;
         SCOPED_TRACE(name);
         const auto* scheme = std::ranges::find_if(testing::kSchemes, [&](const testing::Scheme& s) {
             return std::string_view(s.name) == name;
