@@ -12,8 +12,10 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "control/entry_fields.h"
 #include "ui/palette_colours.h"
 
 namespace corvane {
@@ -80,7 +82,11 @@ QString curveName(Curve curve) {
     return curve == Curve::best ? QStringLiteral("Best fitness") : QStringLiteral("Mean fitness");
 }
 
-const QString kMinErrorName = QStringLiteral("Min Error");
+// The field's own caption.
+QString minErrorName() {
+    const std::string_view label = entryField(Control::MinErrorText).label;
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
+}
 
 int yAt(const QRect& plot, const AxisScale& axis, double value) {
     const double where = std::clamp(axis.fraction(value), 0.0, 1.0);
@@ -232,12 +238,29 @@ HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
     layout.labels.push_back({QRect(pad, legendTop, metrics.horizontalAdvance(name), line), name,
                              Qt::AlignLeft | Qt::AlignVCenter});
     layOutLegend(layout, metrics, legendTop);
+    layOutTicks(layout, metrics, fitness, generations, fitnessWidth);
+    const QString generationName = axisName(QStringLiteral("Generation"), generationLabels);
+    const int nameWidth = metrics.horizontalAdvance(generationName);
+    layout.labels.push_back({QRect(plot.center().x() - nameWidth / 2,
+                                   plot.bottom() + 1 + gap + line + gap, nameWidth, line),
+                             generationName, Qt::AlignCenter});
+    return layout;
+}
+
+// The fitness ticks' labels right-aligned beside the plot, the
+// generations' centred under it.
+void HistoryChart::layOutTicks(Layout& layout, const QFontMetrics& metrics,
+                               const AxisScale& fitness, const AxisScale& generations,
+                               int fitnessWidth) const {
+    const QRect& plot = layout.plot;
+    const int pad = scaled(kPad, layout.scale);
+    const int line = metrics.height();
     for (std::size_t i = 0; i < fitness.ticks.size(); ++i) {
         const int y = yAt(plot, fitness, fitness.ticks[i]);
         layout.labels.push_back({QRect(pad, y - line / 2, fitnessWidth, line),
                                  layout.fitnessTicks[i], Qt::AlignRight | Qt::AlignVCenter});
     }
-    const int labelTop = plot.bottom() + 1 + gap;
+    const int labelTop = plot.bottom() + 1 + scaled(kGap, layout.scale);
     for (std::size_t i = 0; i < generations.ticks.size(); ++i) {
         const QString& text = layout.generationTicks[i];
         const int textWidth = metrics.horizontalAdvance(text);
@@ -245,12 +268,6 @@ HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
         layout.labels.push_back(
             {QRect(centre - textWidth / 2, labelTop, textWidth, line), text, Qt::AlignCenter});
     }
-    const QString generationName = axisName(QStringLiteral("Generation"), generationLabels);
-    const int nameWidth = metrics.horizontalAdvance(generationName);
-    layout.labels.push_back(
-        {QRect(plot.center().x() - nameWidth / 2, labelTop + line + gap, nameWidth, line),
-         generationName, Qt::AlignCenter});
-    return layout;
 }
 
 // Right-aligned above the plot: a line sample and a name a curve, and the
@@ -275,7 +292,7 @@ void HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int
                            curve == Curve::best ? layout.bestPen : layout.meanPen, false});
     }
     if (minErrorShown()) {
-        entries.push_back({kMinErrorName, textColour(colours), layout.minErrorPen, true});
+        entries.push_back({minErrorName(), textColour(colours), layout.minErrorPen, true});
     }
     int x = layout.plot.right() + 1 - 2 * pad * static_cast<int>(entries.size() - 1);
     for (const Entry& entry : entries) {
