@@ -251,7 +251,7 @@ HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
 // generations' centred under it.
 void HistoryChart::layOutTicks(Layout& layout, const QFontMetrics& metrics,
                                const AxisScale& fitness, const AxisScale& generations,
-                               int fitnessWidth) const {
+                               int fitnessWidth) {
     const QRect& plot = layout.plot;
     const int pad = scaled(kPad, layout.scale);
     const int line = metrics.height();

@@ -105,8 +105,8 @@ private:
     void relayout();
     Layout layoutFor(const AxisScale& fitness, const AxisScale& generations) const;
     void layOutLegend(Layout& layout, const QFontMetrics& metrics, int top) const;
-    void layOutTicks(Layout& layout, const QFontMetrics& metrics, const AxisScale& fitness,
-                     const AxisScale& generations, int fitnessWidth) const;
+    static void layOutTicks(Layout& layout, const QFontMetrics& metrics, const AxisScale& fitness,
+                            const AxisScale& generations, int fitnessWidth);
     // The fitness axis for the values shown, and the Min Error above 0.
     AxisScale fitnessFor(ValueRange shown) const;
     bool minErrorShown() const;
