@@ -99,9 +99,10 @@ protected:
 // they were: nothing is written into them or put in their place.
 TEST_F(FileSaving, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs) {
     const bool nodes = makeNode(QStringLiteral("null"), 3) && makeNode(QStringLiteral("full"), 7);
+    const int nodeError = nodes ? 0 : errno;
     ASSERT_EQ(::mkfifo(path8(path(QStringLiteral("fifo"))).constData(), 0666), 0);
     ASSERT_TRUE(QDir(scratch_.path()).mkdir(QStringLiteral("folder")));
-    ASSERT_EQ(::symlink("full", path8(path(QStringLiteral("link"))).constData()), 0);
+    ASSERT_TRUE(!nodes || ::symlink("full", path8(path(QStringLiteral("link"))).constData()) == 0);
     const QString socketPath = path(QStringLiteral("socket"));
     const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(socketFd, 0);
@@ -157,7 +158,7 @@ TEST_F(FileSaving, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs) {
     made.sort();
     EXPECT_EQ(left, made);
     if (!nodes) {
-        GTEST_SKIP() << "no device node can be made here (" << std::strerror(errno)
+        GTEST_SKIP() << "no device node can be made here (" << std::strerror(nodeError)
                      << "); the FIFO, socket and folder were checked (" << checked << " saves)";
     }
 }
