@@ -166,6 +166,10 @@ bool takesNoNewFile(int error) { return error == EACCES || error == EPERM || err
 
 std::optional<std::string> writeWholeFile(const std::string& fileName, std::string_view bytes) {
     const std::string target = resolved(fileName);
+    // A link to nothing would be replaced by the new file.
+    if (struct stat link{}; ::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        return std::string("Not a regular file but a dangling symbolic link");
+    }
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
     if (!exists && errno != ENOENT) {

@@ -14,7 +14,8 @@ namespace corvane {
 // a save never puts a file in the place of /dev/null, nor writes a picture
 // into a device. Returns the reason when the file could not be written
 // whole ("No space left on device", "Not a regular file but a FIFO"); a
-// symbolic link is followed and stays a link.
+// symbolic link is followed and stays a link, and one to nothing is
+// refused.
 std::optional<std::string> writeWholeFile(const std::string& fileName, std::string_view bytes);
 
 }  // namespace corvane

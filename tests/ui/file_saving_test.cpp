@@ -94,8 +94,8 @@ protected:
     std::vector<Writer> writers_;
 };
 
-// A copy of /dev/null, of /dev/full, a link to one, a FIFO, a socket and a
-// folder are each refused with the kind of thing that is there, and stay as
+// A copy of /dev/null, of /dev/full, a link to one, a link to nothing, a
+// FIFO, a socket and a folder are each refused with the kind of thing that is there, and stay as
 // they were: nothing is written into them or put in their place.
 TEST_F(FileSaving, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs) {
     const bool nodes = makeNode(QStringLiteral("null"), 3) && makeNode(QStringLiteral("full"), 7);
@@ -103,6 +103,7 @@ TEST_F(FileSaving, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs) {
     ASSERT_EQ(::mkfifo(path8(path(QStringLiteral("fifo"))).constData(), 0666), 0);
     ASSERT_TRUE(QDir(scratch_.path()).mkdir(QStringLiteral("folder")));
     ASSERT_TRUE(!nodes || ::symlink("full", path8(path(QStringLiteral("link"))).constData()) == 0);
+    ASSERT_EQ(::symlink("nothing", path8(path(QStringLiteral("dangling"))).constData()), 0);
     const QString socketPath = path(QStringLiteral("socket"));
     const int socketFd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     ASSERT_GE(socketFd, 0);
@@ -121,6 +122,7 @@ TEST_F(FileSaving, RefusesATargetThatIsNoRegularFileAndLeavesItAsItIs) {
         {"null", "Not a regular file but a character device", nodes},
         {"full", "Not a regular file but a character device", nodes},
         {"link", "Not a regular file but a character device", nodes},
+        {"dangling", "Not a regular file but a dangling symbolic link", true},
         {"fifo", "Not a regular file but a FIFO", true},
         {"socket", "Not a regular file but a socket", socketMade},
         {"folder", "Not a regular file but a folder", true},
