@@ -104,14 +104,14 @@ std::string leafOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A new file beside target, made with the mode a new file gets (the
-// umask's part of 0666) or the old file's.
 struct Beside {
     int fd = -1;
     std::string path;
-    int error = 0;
+    int error = 0;  // why none could be made
 };
 
+// A new file beside target, made with the mode a new file gets (the
+// umask's part of 0666) or the old file's.
 Beside makeBeside(const std::string& target, const struct stat* old) {
     Beside beside;
     const std::string stem = folderOf(target) + "/." + leafOf(target) + ".corvane-";
