@@ -213,36 +213,39 @@ HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
 
     int top = pad;
     if (!title_.isEmpty()) {
-        const int titleWidth =
-            std::min(headingMetrics.horizontalAdvance(title_), width() - 2 * pad);
+        const QString title =
+            headingMetrics.elidedText(title_, Qt::ElideRight, std::max(width() - 2 * pad, 1));
+        const int titleWidth = headingMetrics.horizontalAdvance(title);
         layout.labels.push_back(
-            {QRect((width() - titleWidth) / 2, top, titleWidth, headingMetrics.height()), title_,
+            {QRect((width() - titleWidth) / 2, top, titleWidth, headingMetrics.height()), title,
              Qt::AlignCenter, true});
         top += headingMetrics.height() + gap;
     }
-    const int legendTop = top;
-    const int left = pad + fitnessWidth + gap;
-    const int right = pad + generationWidth / 2;
+    const int right = width() - 1 - pad - generationWidth / 2;
+    // The legend right-aligned on this row, the axis's name on its left
+    // where it fits, else on a row of its own under it.
+    const int legendLeft = layOutLegend(layout, metrics, top, right);
+    const QString name =
+        axisName(fitness.logarithmic ? QStringLiteral("Fitness (logarithmic scale)")
+                                     : QStringLiteral("Fitness"),
+                 fitnessLabels);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int nameTop = pad + nameWidth + 2 * pad <= legendLeft ? top : top + line + gap;
+    layout.labels.push_back(
+        {QRect(pad, nameTop, nameWidth, line), name, Qt::AlignLeft | Qt::AlignVCenter});
     const int bottom = gap + line + gap + line + pad;
-    layout.plot = QRect(QPoint(left, legendTop + line + pad),
-                        QPoint(width() - 1 - right, height() - 1 - bottom));
+    layout.plot = QRect(QPoint(pad + fitnessWidth + gap, nameTop + line + pad),
+                        QPoint(right, height() - 1 - bottom));
     if (layout.plot.width() < 1 || layout.plot.height() < 2) {
         layout.plot.setSize(QSize(1, 2));
     }
     const QRect& plot = layout.plot;
 
-    const QString name =
-        axisName(fitness.logarithmic ? QStringLiteral("Fitness (logarithmic scale)")
-                                     : QStringLiteral("Fitness"),
-                 fitnessLabels);
-    layout.labels.push_back({QRect(pad, legendTop, metrics.horizontalAdvance(name), line), name,
-                             Qt::AlignLeft | Qt::AlignVCenter});
-    layOutLegend(layout, metrics, legendTop);
     layOutTicks(layout, metrics, fitness, generations, fitnessWidth);
     const QString generationName = axisName(QStringLiteral("Generation"), generationLabels);
-    const int nameWidth = metrics.horizontalAdvance(generationName);
-    layout.labels.push_back({QRect(plot.center().x() - nameWidth / 2,
-                                   plot.bottom() + 1 + gap + line + gap, nameWidth, line),
+    const int generationNameWidth = metrics.horizontalAdvance(generationName);
+    layout.labels.push_back({QRect(plot.center().x() - generationNameWidth / 2,
+                                   plot.bottom() + 1 + gap + line + gap, generationNameWidth, line),
                              generationName, Qt::AlignCenter});
     return layout;
 }
@@ -270,9 +273,11 @@ void HistoryChart::layOutTicks(Layout& layout, const QFontMetrics& metrics,
     }
 }
 
-// Right-aligned above the plot: a line sample and a name a curve, and the
-// Min Error's where its line is drawn.
-void HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int top) const {
+// Right-aligned to `right` above the plot: a line sample and a name a
+// curve, and the Min Error's where its line is drawn. Returns where it
+// starts.
+int HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int top,
+                               int right) const {
     const double scale = layout.scale;
     const int pad = scaled(kPad, scale);
     const int gap = scaled(kGap, scale);
@@ -294,10 +299,11 @@ void HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int
     if (minErrorShown()) {
         entries.push_back({minErrorName(), textColour(colours), layout.minErrorPen, true});
     }
-    int x = layout.plot.right() + 1 - 2 * pad * static_cast<int>(entries.size() - 1);
+    int x = right + 1 - 2 * pad * static_cast<int>(entries.size() - 1);
     for (const Entry& entry : entries) {
         x -= sampleWidth + gap + metrics.horizontalAdvance(entry.name);
     }
+    const int left = x;
     for (const Entry& entry : entries) {
         layout.samples.push_back({QRect(x, top + line / 2 - entry.pen / 2, sampleWidth, entry.pen),
                                   entry.colour, entry.dashed});
@@ -307,6 +313,7 @@ void HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int
             {QRect(x, top, nameWidth, line), entry.name, Qt::AlignLeft | Qt::AlignVCenter});
         x += nameWidth + 2 * pad;
     }
+    return left;
 }
 
 AxisScale HistoryChart::fitnessFor(ValueRange shown) const {

@@ -104,7 +104,7 @@ private:
     // changed.
     void relayout();
     Layout layoutFor(const AxisScale& fitness, const AxisScale& generations) const;
-    void layOutLegend(Layout& layout, const QFontMetrics& metrics, int top) const;
+    int layOutLegend(Layout& layout, const QFontMetrics& metrics, int top, int right) const;
     static void layOutTicks(Layout& layout, const QFontMetrics& metrics, const AxisScale& fitness,
                             const AxisScale& generations, int fitnessWidth);
     // The fitness axis for the values shown, and the Min Error above 0.

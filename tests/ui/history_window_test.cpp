@@ -360,6 +360,20 @@ TEST_F(HistoryWindowTest, TextAndLinesGrowWithTheWindow) {
         measured.push_back({HistoryChart::scaleFor(chart.size()), chart.chartFont().pixelSize(),
                             labelInk, lineRows});
     }
+    // No text over another, down to a small window whose legend takes a
+    // row of its own.
+    for (const QSize size : {QSize(420, 320), QSize(720, 480), QSize(1920, 1080)}) {
+        window_.resize(size);
+        QCoreApplication::processEvents();
+        const std::vector<QRect> boxes = window_.chart().textBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                    << "texts " << i << " and " << j << " at " << size.width() << " x "
+                    << size.height();
+            }
+        }
+    }
     const Measured& usual = measured.front();
     const Measured& projected = measured.back();
     EXPECT_LT(usual.scale, 1.1);
