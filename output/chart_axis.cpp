@@ -1,9 +1,12 @@
 #include "output/chart_axis.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 #include <limits>
+#include <string_view>
 
 namespace corvane {
 
@@ -50,6 +53,8 @@ AxisScale linearAxis(double low, double high) {
     }
     axis.lowMeasure = axis.measure(axis.low);
     axis.highMeasure = axis.measure(axis.high);
+    // A step of one, two or five times 10^e: e, whatever log10 rounds to.
+    axis.stepExponent = static_cast<int>(std::floor(std::log10(step) + 1e-9));
     return axis;
 }
 
@@ -77,7 +82,58 @@ AxisScale logarithmicAxis(double low, double high) {
     return axis;
 }
 
+constexpr int kMostPlaces = 6;
+constexpr int kMostDigits = 8;
+
+// The value with `places` decimals, '.' as the separator; never "-0".
+std::string fixed(double value, int places, char separator) {
+    std::array<char, 512> text{};
+    std::snprintf(text.data(), text.size(), "%.*f", places, value);
+    std::string out(text.data());
+    if (out.find_first_not_of("-0.") == std::string::npos && out.front() == '-') {
+        out.erase(0, 1);
+    }
+    std::replace(out.begin(), out.end(), '.', separator);
+    return out;
+}
+
+std::vector<std::string> linearTexts(const AxisScale& axis, char separator, int& power) {
+    const double largest = std::max(std::abs(axis.low), std::abs(axis.high));
+    const int digits = largest >= 1.0 ? static_cast<int>(std::floor(std::log10(largest))) + 1 : 1;
+    const int places = std::max(0, -axis.stepExponent);
+    power = places > kMostPlaces || digits > kMostDigits ? axis.stepExponent : 0;
+    const double unit = std::pow(10.0, power);
+    std::vector<std::string> texts;
+    for (const double tick : axis.ticks) {
+        texts.push_back(power != 0 ? fixed(tick / unit, 0, separator)
+                                   : fixed(tick, places, separator));
+    }
+    return texts;
+}
+
 }  // namespace
+
+std::string powerOfTen(int exponent) {
+    constexpr std::string_view kRaised[] = {"⁰", "¹", "²", "³", "⁴", "⁵", "⁶", "⁷", "⁸", "⁹"};
+    std::string digits = std::to_string(std::abs(exponent));
+    std::string text = exponent < 0 ? "10⁻" : "10";
+    for (const char digit : digits) {
+        text += kRaised[static_cast<std::size_t>(digit - '0')];
+    }
+    return text;
+}
+
+TickLabels tickLabels(const AxisScale& axis, char decimalSeparator) {
+    TickLabels labels;
+    if (!axis.logarithmic) {
+        labels.texts = linearTexts(axis, decimalSeparator, labels.power);
+        return labels;
+    }
+    for (const double tick : axis.ticks) {
+        labels.texts.push_back(powerOfTen(static_cast<int>(std::lround(std::log10(tick)))));
+    }
+    return labels;
+}
 
 double AxisScale::measure(double value) const {
     return logarithmic ? std::log10(value) : value / 2.0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "output/history_columns.h"
@@ -18,6 +19,8 @@ struct AxisScale {
     // worked out once: a chart asks for thousands of fractions a repaint.
     double lowMeasure = 0.0;
     double highMeasure = 0.5;
+    // The power of ten of a linear axis's step (2 for a step of 500).
+    int stepExponent = 0;
 
     // Where a value lies along the axis: 0 at low, 1 at high.
     double fraction(double value) const {
@@ -35,5 +38,20 @@ AxisScale fitnessAxis(const ValueRange& shown);
 
 // The generation axis from 0 to span, ticks a round step apart.
 AxisScale generationAxis(int span);
+
+// The text of an axis's ticks, all in one form: on a logarithmic axis the
+// powers of ten as such (10⁻⁶, 10⁰, 10³, in UTF-8); on a linear one round
+// decimals with as many places as the step needs (0.0002, 0.0004), never an
+// exponent. Where those would run long (more than six places, or more
+// than eight digits before the point) the ticks are written as whole
+// multiples of a power of ten, which the axis's name then gives.
+struct TickLabels {
+    std::vector<std::string> texts;
+    int power = 0;  // the texts give the ticks over 10^power
+};
+TickLabels tickLabels(const AxisScale& axis, char decimalSeparator = '.');
+
+// 10 to the power in UTF-8, its exponent raised: "10⁻⁶".
+std::string powerOfTen(int exponent);
 
 }  // namespace corvane

@@ -1,11 +1,15 @@
 #include "ui/file_saving.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QFileDialog>
 #include <QImage>
 #include <QImageWriter>
-#include <QSaveFile>
 
+#include <string>
+#include <string_view>
+
+#include "output/whole_file.h"
 #include "ui/window_panel.h"
 
 namespace corvane {
@@ -21,15 +25,11 @@ QString failure(const QString& what, const QString& fileName, const QString& rea
 
 std::optional<QString> saveWholeFile(const QString& fileName, const QByteArray& bytes,
                                      const QString& what) {
-    QSaveFile file(fileName);
-    // A folder that takes no new file (a device's) may still hold a file
-    // that can be written in place.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return failure(what, fileName, file.errorString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        return failure(what, fileName, file.errorString());
+    const QByteArray name = QFile::encodeName(fileName);
+    if (const std::optional<std::string> reason = writeWholeFile(
+            std::string(name.constData(), static_cast<std::size_t>(name.size())),
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())))) {
+        return failure(what, fileName, QString::fromLocal8Bit(*reason));
     }
     return std::nullopt;
 }

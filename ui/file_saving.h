@@ -11,10 +11,10 @@ class QWidget;
 
 namespace corvane {
 
-// Writes bytes as the whole of a file: into a new file beside it that then
-// takes its place, so a failure leaves what was there. Returns a message for
-// the user naming the file and the system's reason when it fails; `what` is
-// what was to be written ("the history").
+// Writes bytes as the whole of a file, as writeWholeFile does: never in the
+// place of, nor into, something that is no regular file. Returns a message
+// for the user naming the file and the reason when it fails; `what` is what
+// was to be written ("the history").
 std::optional<QString> saveWholeFile(const QString& fileName, const QByteArray& bytes,
                                      const QString& what);
 

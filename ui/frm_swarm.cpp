@@ -351,6 +351,9 @@ void FrmSwarm::savePicture() {
 void FrmSwarm::showLastRun() {
     step_->setEnabled(flags_.pauseFlag != 0 && flags_.stopFlag == 0);
     const std::optional<RunRecipe>& run = controller_.lastRun();
+    if (run) {
+        historyWindow_.showRun(*run);
+    }
     if (!run || shownSeed_ == run->seed) {
         return;
     }

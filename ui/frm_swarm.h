@@ -123,7 +123,8 @@ private:
     void applyRequest(const RunRequest& request);
     void setUpPlotMenu();
     // The plot menu's entries follow the run: Step only while paused, Copy
-    // Run as Command and the plot's description from the first Run.
+    // Run as Command and the plot's description from the first Run; the
+    // history window's title is the run's.
     void showLastRun();
     // A tick's or a step's generation, the history window following it.
     void runGeneration(const std::function<void()>& generation);

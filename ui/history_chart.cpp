@@ -2,6 +2,7 @@
 
 #include <QAccessibleWidget>
 #include <QEvent>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QLine>
 #include <QPaintEvent>
@@ -9,23 +10,28 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "output/number_format.h"
+#include "control/entry_fields.h"
 #include "ui/palette_colours.h"
 
 namespace corvane {
 
 namespace {
 
-constexpr int kPad = 8;
-constexpr int kGap = 4;
-constexpr int kSampleWidth = 24;
-constexpr int kBestPenWidth = 2;
-constexpr int kMeanPenWidth = 1;
-// Wide enough for what the thickest pen and its square caps reach.
-constexpr int kStripMargin = 3;
+// At the chart's usual size, in pixels; all grow with it.
+constexpr double kPad = 8.0;
+constexpr double kGap = 4.0;
+constexpr double kSampleWidth = 24.0;
+constexpr double kBestPenWidth = 2.0;
+constexpr double kMeanPenWidth = 1.0;
+constexpr double kMinErrorPenWidth = 2.0;
 constexpr double kGridShare = 0.2;
+// The title a little larger than the rest.
+constexpr double kHeadingGrowth = 1.25;
 
 // Screen readers hear the chart as a chart, not as an empty widget.
 QAccessibleInterface* accessibleChart(const QString& /*className*/, QObject* object) {
@@ -35,8 +41,23 @@ QAccessibleInterface* accessibleChart(const QString& /*className*/, QObject* obj
     return nullptr;
 }
 
-QString numberText(double value, char separator) {
-    return QString::fromStdString(formatGeneral(value, separator));
+int scaled(double pixels, double scale) {
+    return std::max(1, static_cast<int>(std::lround(pixels * scale)));
+}
+
+std::vector<QString> qtTexts(const TickLabels& labels) {
+    std::vector<QString> texts;
+    for (const std::string& text : labels.texts) {
+        texts.push_back(QString::fromStdString(text));
+    }
+    return texts;
+}
+
+// The axis's name, with the power of ten its labels leave out.
+QString axisName(const QString& name, const TickLabels& labels) {
+    return labels.power == 0 ? name
+                             : QStringLiteral("%1 (× %2)")
+                                   .arg(name, QString::fromStdString(powerOfTen(labels.power)));
 }
 
 QColor textColour(const QPalette& palette) {
@@ -59,6 +80,12 @@ QColor gridColour(const QPalette& palette) {
 
 QString curveName(Curve curve) {
     return curve == Curve::best ? QStringLiteral("Best fitness") : QStringLiteral("Mean fitness");
+}
+
+// The field's own caption.
+QString minErrorName() {
+    const std::string_view label = entryField(Control::MinErrorText).label;
+    return QString::fromUtf8(label.data(), static_cast<qsizetype>(label.size()));
 }
 
 int yAt(const QRect& plot, const AxisScale& axis, double value) {
@@ -113,7 +140,7 @@ void HistoryChart::follow() {
     if (last < 0) {
         return;
     }
-    if (AxisScale next = fitnessAxis(columns_.range()); next != fitness_) {
+    if (AxisScale next = fitnessFor(columns_.range()); next != fitness_) {
         fitness_ = std::move(next);
         relayout();
         update();
@@ -130,7 +157,7 @@ void HistoryChart::rebuild() {
     generations_ = generationAxis(spanFor(entries.empty() ? 0 : entries.back().generation));
     columns_.reset(layout_.plot.width(), static_cast<int>(generations_.high));
     columns_.addAll(entries);
-    fitness_ = fitnessAxis(columns_.range());
+    fitness_ = fitnessFor(columns_.range());
     relayout();
     update();
 }
@@ -144,71 +171,186 @@ void HistoryChart::relayout() {
     }
 }
 
+double HistoryChart::scaleFor(QSize size) {
+    return std::max(1.0, std::min(size.width() / static_cast<double>(kUsualWidth),
+                                  size.height() / static_cast<double>(kUsualHeight)));
+}
+
 HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
                                              const AxisScale& generations) const {
-    const QFontMetrics metrics(font());
+    Layout layout;
+    layout.scale = scaleFor(size());
+    const double scale = layout.scale;
+    layout.font = font();
+    layout.font.setPixelSize(scaled(QFontInfo(font()).pixelSize(), scale));
+    layout.headingFont = layout.font;
+    layout.headingFont.setPixelSize(scaled(layout.font.pixelSize(), kHeadingGrowth));
+    layout.headingFont.setBold(true);
+    layout.bestPen = scaled(kBestPenWidth, scale);
+    layout.meanPen = scaled(kMeanPenWidth, scale);
+    layout.gridPen = scaled(1.0, scale);
+    layout.minErrorPen = scaled(kMinErrorPenWidth, scale);
+    layout.stripMargin = (std::max(layout.bestPen, layout.minErrorPen) + 1) / 2 + 2;
+    const int pad = scaled(kPad, scale);
+    const int gap = scaled(kGap, scale);
+
+    const QFontMetrics metrics(layout.font);
+    const QFontMetrics headingMetrics(layout.headingFont);
     const int line = metrics.height();
-    const auto widest = [&](const AxisScale& axis) {
+    const TickLabels fitnessLabels = tickLabels(fitness, separator_);
+    const TickLabels generationLabels = tickLabels(generations, separator_);
+    layout.fitnessTicks = qtTexts(fitnessLabels);
+    layout.generationTicks = qtTexts(generationLabels);
+    const auto widest = [&](const std::vector<QString>& texts) {
         int most = 0;
-        for (const double tick : axis.ticks) {
-            most = std::max(most, metrics.horizontalAdvance(numberText(tick, separator_)));
+        for (const QString& text : texts) {
+            most = std::max(most, metrics.horizontalAdvance(text));
         }
         return most;
     };
-    const int fitnessWidth = widest(fitness);
-    const int generationWidth = widest(generations);
+    const int fitnessWidth = widest(layout.fitnessTicks);
+    const int generationWidth = widest(layout.generationTicks);
 
-    Layout layout;
-    const int left = kPad + fitnessWidth + kGap;
-    const int top = kPad + line + kPad;
-    const int right = kPad + generationWidth / 2;
-    const int bottom = kGap + line + kGap + line + kPad;
-    layout.plot = QRect(QPoint(left, top), QPoint(width() - 1 - right, height() - 1 - bottom));
+    int top = pad;
+    if (!title_.isEmpty()) {
+        const QString title =
+            headingMetrics.elidedText(title_, Qt::ElideRight, std::max(width() - 2 * pad, 1));
+        const int titleWidth = headingMetrics.horizontalAdvance(title);
+        layout.labels.push_back(
+            {QRect((width() - titleWidth) / 2, top, titleWidth, headingMetrics.height()), title,
+             Qt::AlignCenter, true});
+        top += headingMetrics.height() + gap;
+    }
+    const int right = width() - 1 - pad - generationWidth / 2;
+    // The legend right-aligned on this row, the axis's name on its left
+    // where it fits, else on a row of its own under it.
+    const int legendLeft = layOutLegend(layout, metrics, top, right);
+    const QString name =
+        axisName(fitness.logarithmic ? QStringLiteral("Fitness (logarithmic scale)")
+                                     : QStringLiteral("Fitness"),
+                 fitnessLabels);
+    const int nameWidth = metrics.horizontalAdvance(name);
+    const int nameTop = pad + nameWidth + 2 * pad <= legendLeft ? top : top + line + gap;
+    layout.labels.push_back(
+        {QRect(pad, nameTop, nameWidth, line), name, Qt::AlignLeft | Qt::AlignVCenter});
+    const int bottom = gap + line + gap + line + pad;
+    layout.plot = QRect(QPoint(pad + fitnessWidth + gap, nameTop + line + pad),
+                        QPoint(right, height() - 1 - bottom));
     if (layout.plot.width() < 1 || layout.plot.height() < 2) {
         layout.plot.setSize(QSize(1, 2));
     }
     const QRect& plot = layout.plot;
 
-    const QString title = fitness.logarithmic ? QStringLiteral("Fitness (logarithmic scale)")
-                                              : QStringLiteral("Fitness");
-    layout.labels.push_back({QRect(kPad, kPad, metrics.horizontalAdvance(title), line), title,
-                             Qt::AlignLeft | Qt::AlignVCenter});
-    // The legend, right-aligned above the plot: a line sample and a name a curve.
-    const auto entryWidth = [&](Curve curve) {
-        return kSampleWidth + kGap + metrics.horizontalAdvance(curveName(curve));
-    };
-    int x = plot.right() + 1 - 2 * kPad * static_cast<int>(kCurves.size() - 1);
-    for (const Curve curve : kCurves) {
-        x -= entryWidth(curve);
+    layOutTicks(layout, metrics, fitness, generations, fitnessWidth);
+    const QString generationName = axisName(QStringLiteral("Generation"), generationLabels);
+    const int generationNameWidth = metrics.horizontalAdvance(generationName);
+    layout.labels.push_back({QRect(plot.center().x() - generationNameWidth / 2,
+                                   plot.bottom() + 1 + gap + line + gap, generationNameWidth, line),
+                             generationName, Qt::AlignCenter});
+    return layout;
+}
+
+// The fitness ticks' labels right-aligned beside the plot, the
+// generations' centred under it.
+void HistoryChart::layOutTicks(Layout& layout, const QFontMetrics& metrics,
+                               const AxisScale& fitness, const AxisScale& generations,
+                               int fitnessWidth) {
+    const QRect& plot = layout.plot;
+    const int pad = scaled(kPad, layout.scale);
+    const int line = metrics.height();
+    for (std::size_t i = 0; i < fitness.ticks.size(); ++i) {
+        const int y = yAt(plot, fitness, fitness.ticks[i]);
+        layout.labels.push_back({QRect(pad, y - line / 2, fitnessWidth, line),
+                                 layout.fitnessTicks[i], Qt::AlignRight | Qt::AlignVCenter});
     }
-    for (const Curve curve : kCurves) {
-        layout.samples.emplace_back(x, kPad + line / 2 - 1, kSampleWidth, kBestPenWidth);
-        x += kSampleWidth + kGap;
-        const QString name = curveName(curve);
-        const int nameWidth = metrics.horizontalAdvance(name);
-        layout.labels.push_back(
-            {QRect(x, kPad, nameWidth, line), name, Qt::AlignLeft | Qt::AlignVCenter});
-        x += nameWidth + 2 * kPad;
-    }
-    for (const double tick : fitness.ticks) {
-        const int y = yAt(plot, fitness, tick);
-        layout.labels.push_back({QRect(kPad, y - line / 2, fitnessWidth, line),
-                                 numberText(tick, separator_), Qt::AlignRight | Qt::AlignVCenter});
-    }
-    const int labelTop = plot.bottom() + 1 + kGap;
-    for (const double tick : generations.ticks) {
-        const QString text = numberText(tick, separator_);
+    const int labelTop = plot.bottom() + 1 + scaled(kGap, layout.scale);
+    for (std::size_t i = 0; i < generations.ticks.size(); ++i) {
+        const QString& text = layout.generationTicks[i];
         const int textWidth = metrics.horizontalAdvance(text);
-        const int centre = xAt(plot, generations, tick);
+        const int centre = xAt(plot, generations, generations.ticks[i]);
         layout.labels.push_back(
             {QRect(centre - textWidth / 2, labelTop, textWidth, line), text, Qt::AlignCenter});
     }
-    const QString axisName = QStringLiteral("Generation");
-    const int nameWidth = metrics.horizontalAdvance(axisName);
-    layout.labels.push_back(
-        {QRect(plot.center().x() - nameWidth / 2, labelTop + line + kGap, nameWidth, line),
-         axisName, Qt::AlignCenter});
-    return layout;
+}
+
+// Right-aligned to `right` above the plot: a line sample and a name a
+// curve, and the Min Error's where its line is drawn. Returns where it
+// starts.
+int HistoryChart::layOutLegend(Layout& layout, const QFontMetrics& metrics, int top,
+                               int right) const {
+    const double scale = layout.scale;
+    const int pad = scaled(kPad, scale);
+    const int gap = scaled(kGap, scale);
+    const int sampleWidth = scaled(kSampleWidth, scale);
+    const int line = metrics.height();
+    const QPalette& colours = palette();
+    struct Entry {
+        QString name;
+        QColor colour;
+        int pen;
+        bool dashed;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(kCurves.size() + 1);
+    for (const Curve curve : kCurves) {
+        entries.push_back({curveName(curve), curveColour(colours, curve),
+                           curve == Curve::best ? layout.bestPen : layout.meanPen, false});
+    }
+    if (minErrorShown()) {
+        entries.push_back({minErrorName(), textColour(colours), layout.minErrorPen, true});
+    }
+    int x = right + 1 - 2 * pad * static_cast<int>(entries.size() - 1);
+    for (const Entry& entry : entries) {
+        x -= sampleWidth + gap + metrics.horizontalAdvance(entry.name);
+    }
+    const int left = x;
+    for (const Entry& entry : entries) {
+        layout.samples.push_back({QRect(x, top + line / 2 - entry.pen / 2, sampleWidth, entry.pen),
+                                  entry.colour, entry.dashed});
+        x += sampleWidth + gap;
+        const int nameWidth = metrics.horizontalAdvance(entry.name);
+        layout.labels.push_back(
+            {QRect(x, top, nameWidth, line), entry.name, Qt::AlignLeft | Qt::AlignVCenter});
+        x += nameWidth + 2 * pad;
+    }
+    return left;
+}
+
+AxisScale HistoryChart::fitnessFor(ValueRange shown) const {
+    // Half of it too: a Min Error that is a power of ten, as most are,
+    // would be the axis's end, its line hidden in the frame.
+    if (shown.filled && minError_ && *minError_ > 0.0) {
+        shown.include(*minError_);
+        shown.include(*minError_ / 2.0);
+    }
+    return fitnessAxis(shown);
+}
+
+bool HistoryChart::minErrorShown() const {
+    if (!minError_ || !std::isfinite(*minError_)) {
+        return false;
+    }
+    const double value = *minError_;
+    return (!fitness_.logarithmic || value > 0.0) && value >= fitness_.low &&
+           value <= fitness_.high;
+}
+
+std::optional<int> HistoryChart::minErrorRow() const {
+    if (!minErrorShown()) {
+        return std::nullopt;
+    }
+    return yOf(*minError_);
+}
+
+void HistoryChart::setRun(const QString& title, std::optional<double> minError) {
+    if (title == title_ && minError == minError_) {
+        return;
+    }
+    title_ = title;
+    minError_ = minError;
+    fitness_ = fitnessFor(columns_.range());
+    relayout();
+    update();
 }
 
 std::vector<QRect> HistoryChart::textBoxes() const {
@@ -228,8 +370,8 @@ QRect HistoryChart::stripOf(int first, int last) const {
         --from;
     }
     const QRect& plot = layout_.plot;
-    const int left = xOfColumn(std::max(from, 0)) - kStripMargin;
-    const int right = xOfColumn(last) + kStripMargin;
+    const int left = xOfColumn(std::max(from, 0)) - layout_.stripMargin;
+    const int right = xOfColumn(last) + layout_.stripMargin;
     return QRect(QPoint(left, plot.top()), QPoint(right, plot.bottom())) & plot;
 }
 
@@ -247,15 +389,20 @@ void HistoryChart::paintEvent(QPaintEvent* event) {
     }
     painter.setClipRect(inside);
     paintGrid(painter);
-    const int firstColumn = std::max(inside.left() - plot.left() - kStripMargin, 0);
-    const int lastColumn =
-        std::min(inside.right() - plot.left() + kStripMargin, columns_.columns() - 1);
+    paintMinError(painter);
+    const int margin = layout_.stripMargin;
+    const int firstColumn = std::max(inside.left() - plot.left() - margin, 0);
+    const int lastColumn = std::min(inside.right() - plot.left() + margin, columns_.columns() - 1);
     // The best over the mean, where they meet.
     paintCurve(painter, Curve::mean, firstColumn, lastColumn);
     paintCurve(painter, Curve::best, firstColumn, lastColumn);
-    painter.setPen(textColour(colours));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(plot.adjusted(0, 0, -1, -1));
+    // The frame inside the plot's edges, as thick as the grid.
+    const QColor frame = textColour(colours);
+    const int thick = std::min({layout_.gridPen, plot.width(), plot.height()});
+    painter.fillRect(QRect(plot.left(), plot.top(), plot.width(), thick), frame);
+    painter.fillRect(QRect(plot.left(), plot.bottom() + 1 - thick, plot.width(), thick), frame);
+    painter.fillRect(QRect(plot.left(), plot.top(), thick, plot.height()), frame);
+    painter.fillRect(QRect(plot.right() + 1 - thick, plot.top(), thick, plot.height()), frame);
 }
 
 void HistoryChart::paintText(QPainter& painter, const QRect& dirty) const {
@@ -263,20 +410,27 @@ void HistoryChart::paintText(QPainter& painter, const QRect& dirty) const {
     painter.setPen(textColour(colours));
     for (const Label& label : layout_.labels) {
         if (label.box.intersects(dirty)) {
+            painter.setFont(label.heading ? layout_.headingFont : layout_.font);
             painter.drawText(label.box, label.flags, label.text);
         }
     }
-    for (std::size_t i = 0; i < layout_.samples.size(); ++i) {
-        const QRect& sample = layout_.samples[i];
-        if (sample.intersects(dirty)) {
-            painter.fillRect(sample, curveColour(colours, kCurves.at(i)));
+    for (const Sample& sample : layout_.samples) {
+        if (!sample.box.intersects(dirty)) {
+            continue;
+        }
+        if (sample.dashed) {
+            const int y = sample.box.top() + sample.box.height() / 2;
+            painter.setPen(QPen(sample.colour, sample.box.height(), Qt::DashLine, Qt::FlatCap));
+            painter.drawLine(sample.box.left(), y, sample.box.right() + 1, y);
+        } else {
+            painter.fillRect(sample.box, sample.colour);
         }
     }
 }
 
 void HistoryChart::paintGrid(QPainter& painter) const {
     const QRect& plot = layout_.plot;
-    painter.setPen(gridColour(palette()));
+    painter.setPen(QPen(gridColour(palette()), layout_.gridPen));
     for (const double tick : fitness_.ticks) {
         const int y = yOf(tick);
         painter.drawLine(plot.left(), y, plot.right(), y);
@@ -285,6 +439,18 @@ void HistoryChart::paintGrid(QPainter& painter) const {
         const int x = xAt(plot, generations_, tick);
         painter.drawLine(x, plot.top(), x, plot.bottom());
     }
+}
+
+// Across the whole plot whatever the clip, so a strip repainted alone
+// shows its dashes where a whole repaint puts them.
+void HistoryChart::paintMinError(QPainter& painter) const {
+    const std::optional<int> row = minErrorRow();
+    if (!row) {
+        return;
+    }
+    const QRect& plot = layout_.plot;
+    painter.setPen(QPen(textColour(palette()), layout_.minErrorPen, Qt::DashLine, Qt::FlatCap));
+    painter.drawLine(plot.left(), *row, plot.right() + 1, *row);
 }
 
 void HistoryChart::paintCurve(QPainter& painter, Curve curve, int firstColumn,
@@ -317,7 +483,7 @@ void HistoryChart::paintCurve(QPainter& painter, Curve curve, int firstColumn,
         lines.emplace_back(x, yOf(spread.range.high), x, yOf(spread.range.low));
         previous = column;
     }
-    const int width = curve == Curve::best ? kBestPenWidth : kMeanPenWidth;
+    const int width = curve == Curve::best ? layout_.bestPen : layout_.meanPen;
     painter.setPen(QPen(curveColour(palette(), curve), width, Qt::SolidLine, Qt::SquareCap));
     painter.drawLines(lines.data(), static_cast<int>(lines.size()));
 }
@@ -335,10 +501,9 @@ void HistoryChart::showEvent(QShowEvent* event) {
 }
 
 void HistoryChart::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::FontChange) {
+    // The legend's samples hold the curves' colours.
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
         relayout();
-        update();
-    } else if (event->type() == QEvent::PaletteChange) {
         update();
     }
     QWidget::changeEvent(event);

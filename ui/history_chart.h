@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QColor>
+#include <QFont>
+#include <QFontMetrics>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -7,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "output/chart_axis.h"
@@ -16,12 +20,15 @@
 namespace corvane {
 
 // The run's best and mean fitness against the generation, painted with
-// QPainter from the history thinned to the plot's pixel columns. A new
+// QPainter from the history thinned to the plot's pixel columns, under a
+// title naming the run and with its Min Error as a dashed line. A new
 // generation changes one column of the thinned history and repaints the
 // strip around it; the whole chart is painted again only when an axis
 // changes (its ends are rounded, so that happens a few times a run), the
-// history is cleared or the chart is resized. While hidden it does nothing
-// and catches up when shown.
+// history is cleared or the chart is resized. Text, pens and margins grow
+// with the chart beyond its usual size, so a projected chart reads from
+// the back of the room. While hidden it does nothing and catches up when
+// shown.
 class HistoryChart final : public QWidget {
 public:
     HistoryChart(const RunHistory& history, char decimalSeparator, QWidget* parent = nullptr);
@@ -29,15 +36,31 @@ public:
     // Takes in what the history has gained since the last call, or all of
     // it after a clear.
     void follow();
+    // The run shown: its title, and the Min Error its line marks (none
+    // without one). The fitness axis reaches past a Min Error above 0, so
+    // its line stands clear of the plot's frame.
+    void setRun(const QString& title, std::optional<double> minError);
 
     // Where the curves are drawn, and where text is: for checks of the
     // picture.
     QRect plotArea() const { return layout_.plot; }
     std::vector<QRect> textBoxes() const;
     const AxisScale& fitnessScale() const { return fitness_; }
+    const QString& title() const { return title_; }
+    const std::vector<QString>& fitnessTickTexts() const { return layout_.fitnessTicks; }
+    const std::vector<QString>& generationTickTexts() const { return layout_.generationTicks; }
+    // The row of the Min Error line; none while it is not drawn.
+    std::optional<int> minErrorRow() const;
+    // The font the chart's text is drawn in, grown with its size.
+    const QFont& chartFont() const { return layout_.font; }
+    // How much the chart has grown beyond its usual size: 1 up to it.
+    static double scaleFor(QSize size);
 
-    QSize sizeHint() const override { return {640, 400}; }
+    QSize sizeHint() const override { return {kUsualWidth, kUsualHeight}; }
     QSize minimumSizeHint() const override { return {360, 240}; }
+
+    static constexpr int kUsualWidth = 640;
+    static constexpr int kUsualHeight = 400;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,12 +73,29 @@ private:
         QRect box;
         QString text;
         int flags;
+        bool heading = false;
+    };
+    // A legend's line sample: a solid bar, or the dashed Min Error line.
+    struct Sample {
+        QRect box;
+        QColor colour;
+        bool dashed = false;
     };
     struct Layout {
         QRect plot;
+        QFont font;
+        QFont headingFont;
+        double scale = 1.0;
+        int bestPen = 2;
+        int meanPen = 1;
+        int gridPen = 1;
+        int minErrorPen = 2;
+        // Wide enough for what the thickest pen and its square caps reach.
+        int stripMargin = 3;
         std::vector<Label> labels;
-        // The legend's line samples, one a curve.
-        std::vector<QRect> samples;
+        std::vector<Sample> samples;
+        std::vector<QString> fitnessTicks;
+        std::vector<QString> generationTicks;
     };
 
     // Thins the whole history again over a fitting span, and repaints all.
@@ -64,10 +104,17 @@ private:
     // changed.
     void relayout();
     Layout layoutFor(const AxisScale& fitness, const AxisScale& generations) const;
+    int layOutLegend(Layout& layout, const QFontMetrics& metrics, int top, int right) const;
+    static void layOutTicks(Layout& layout, const QFontMetrics& metrics, const AxisScale& fitness,
+                            const AxisScale& generations, int fitnessWidth);
+    // The fitness axis for the values shown, and the Min Error above 0.
+    AxisScale fitnessFor(ValueRange shown) const;
+    bool minErrorShown() const;
     int yOf(double value) const;
     int xOfColumn(int column) const { return layout_.plot.left() + column; }
     void paintText(QPainter& painter, const QRect& dirty) const;
     void paintGrid(QPainter& painter) const;
+    void paintMinError(QPainter& painter) const;
     void paintCurve(QPainter& painter, Curve curve, int firstColumn, int lastColumn) const;
     // The strip from the filled column before `first` to `last`.
     QRect stripOf(int first, int last) const;
@@ -78,6 +125,8 @@ private:
     AxisScale fitness_;
     AxisScale generations_;
     Layout layout_;
+    QString title_;
+    std::optional<double> minError_;
     std::size_t taken_ = 0;
     std::uint64_t run_ = std::numeric_limits<std::uint64_t>::max();
     bool stale_ = true;

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "engine/benchmarks.h"
 #include "output/number_format.h"
 #include "ui/palette_colours.h"
 #include "ui/program_identity.h"
@@ -63,6 +64,23 @@ HistoryWindow::HistoryWindow(const RunHistory& history, char decimalSeparator, Q
 void HistoryWindow::follow() {
     chart_->follow();
     describe();
+}
+
+QString runTitle(const RunRecipe& run) {
+    const BenchmarkFunction* function = findFunction(run.params.funType);
+    const QString name = function != nullptr
+                             ? QString::fromUtf8(function->listEntry.data(),
+                                                 static_cast<qsizetype>(function->listEntry.size()))
+                             : QStringLiteral("No function");
+    return QStringLiteral("%1: %2 particles × %3 dimensions, seed %4")
+        .arg(name)
+        .arg(run.params.popSize)
+        .arg(runDimension(run.params))
+        .arg(run.seed);
+}
+
+void HistoryWindow::showRun(const RunRecipe& run) {
+    chart_->setRun(runTitle(run), run.params.minError);
 }
 
 void HistoryWindow::describe() {

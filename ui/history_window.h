@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "control/run_recipe.h"
 #include "output/run_history.h"
 #include "ui/file_saving.h"
 #include "ui/history_chart.h"
@@ -19,6 +20,8 @@ namespace corvane {
 std::optional<QString> saveHistoryCsv(const RunHistory& history, const QString& fileName);
 // Writes a PNG of the widget as it is now, at the screen's pixel density.
 std::optional<QString> saveWidgetPicture(QWidget& widget, const QString& fileName);
+// "Generalized Rastrigrin: 40 particles × 10 dimensions, seed 18".
+QString runTitle(const RunRecipe& run);
 
 // "Corvane History", the second window: the run's history as a chart, and
 // buttons that save it as CSV and as a picture. It shows the history it is
@@ -33,6 +36,9 @@ public:
     // Brings the chart and the description up to the history: after every
     // generation and every Run. Costs next to nothing while hidden.
     void follow();
+    // The run the history is of: the chart's title gives its function,
+    // swarm size × dimension and seed, its Min Error a dashed line.
+    void showRun(const RunRecipe& run);
 
     // What the save buttons propose, before .csv or .png; a name in the
     // working directory.

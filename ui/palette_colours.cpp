@@ -44,7 +44,16 @@ std::span<const QPalette::ColorRole> textCandidates(QPalette::ColorRole backgrou
 
 }  // namespace
 
+bool isDark(const QPalette& palette) {
+    return luminance(palette.color(QPalette::Window)) <
+           luminance(palette.color(QPalette::WindowText));
+}
+
 QPalette::ColorRole windowBackgroundRole(const QPalette& palette) {
+    // A dark scheme's midlight is a raised grey, not its ground.
+    if (isDark(palette)) {
+        return QPalette::Window;
+    }
     const QPalette::ColorRole text = textRoleOn(palette, QPalette::Midlight);
     return contrastRatio(palette.color(text), palette.color(QPalette::Midlight)) >=
                    kReadableContrast

@@ -14,11 +14,15 @@ inline constexpr double kReadableContrast = 4.5;
 
 // The palette role that stands for each background the window table names:
 // the classic system colours mapped to the closest role. The borders have no
-// role of their own; the midlight is the nearest grey (202 against 212, 208,
-// 200 in Fusion's default palette), unless no text reads on it (a
-// high-contrast scheme's midlight is halfway between black and white), and
-// then the window colour.
+// role of their own; in a light scheme the midlight is the nearest grey (202
+// against 212, 208, 200 in Fusion's default palette), unless no text reads
+// on it (a high-contrast scheme's midlight is halfway between black and
+// white). In a dark scheme, and where no text reads on the midlight, they
+// take the window colour: a dark scheme's midlight is a raised grey
+// (qt6ct's "darker" has #5e5c5b over its #222020 ground).
 QPalette::ColorRole roleOf(Background background, const QPalette& palette);
+// Whether the scheme writes light text on a dark ground.
+bool isDark(const QPalette& palette);
 // The window's own background, the classic active border.
 QPalette::ColorRole windowBackgroundRole(const QPalette& palette);
 

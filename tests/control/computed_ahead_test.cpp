@@ -376,6 +376,32 @@ TEST(ComputedAhead, PauseKeepsTheGenerationAheadForAStepOrContinue) {
     EXPECT_EQ(rig.results(), inPlace.results());
 }
 
+// A step still owed when Continue is pressed is the running ticks' to show,
+// not a step's: paused again before the generation is done, the run shows
+// nothing by itself when it is.
+TEST(ComputedAhead, AStepOwedAtContinueIsDroppedAndTheNextPauseHolds) {
+    AheadRig rig;
+    rig.fields(60, 500, 0, 10);
+    rig.setParaAndRun(FunctionCode::sphere);
+    ASSERT_TRUE(rig.tick());
+    rig.controller.onPauseContinue();
+    rig.settle();
+    rig.gate->close();
+    rig.controller.onStep();
+    ASSERT_EQ(rig.generation(), "2");
+    rig.gate->waitUntilHolding();  // 3, handed over by the step
+    rig.controller.onStep();       // owed until 3 is done
+
+    rig.controller.onPauseContinue();  // Continue
+    rig.controller.onPauseContinue();  // and Pause, before any tick
+    rig.gate->open();
+    rig.settle();
+    EXPECT_EQ(rig.generation(), "2") << "a generation appeared by itself";
+    EXPECT_FALSE(rig.panel.timerEnabled);
+    rig.controller.onStep();
+    EXPECT_EQ(rig.generation(), "3") << "the generation ahead waits for a step";
+}
+
 // Stopped in the middle of its scatter, a run keeps its arrays until the
 // worker has given the scatter up; Set Para. then counts them as free, as
 // after any run, and the next Run gives them back before it takes its own.

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace corvane {
@@ -94,6 +95,62 @@ TEST(ChartAxis, GenerationsRunFromZeroToTheSpan) {
     EXPECT_EQ(axis.high, 500.0);
     EXPECT_EQ(axis.ticks, (std::vector<double>{0.0, 100.0, 200.0, 300.0, 400.0, 500.0}));
     EXPECT_EQ(generationAxis(20000).ticks.size(), 5U);
+}
+
+// Every tick of an axis in one form: powers of ten on a logarithmic axis,
+// round decimals with the step's places on a linear one, whole multiples
+// of a power of ten where the decimals would run long.
+TEST(ChartAxis, TickLabelsTakeOneFormAnAxis) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    struct Row {
+        AxisScale axis;
+        char separator;
+        std::vector<std::string> texts;
+        int power;
+    };
+    const Row rows[] = {
+        {fitnessAxis(rangeOf(9.1e-6, 2.0e3)),
+         '.',
+         {"10⁻⁶", "10⁻⁴", "10⁻²", "10⁰", "10²", "10⁴"},
+         0},
+        {fitnessAxis(rangeOf(3.2e-3, 250.0)),
+         '.',
+         {"10⁻³", "10⁻²", "10⁻¹", "10⁰", "10¹", "10²", "10³"},
+         0},
+        {fitnessAxis(rangeOf(1e-300, 1e-290)),
+         '.',
+         {"10⁻³⁰⁰", "10⁻²⁹⁸", "10⁻²⁹⁶", "10⁻²⁹⁴", "10⁻²⁹²", "10⁻²⁹⁰"},
+         0},
+        // Where the general form mixed 0.0001 with 1E-05.
+        {fitnessAxis(rangeOf(0.0, 1e-4)),
+         '.',
+         {"0.00000", "0.00002", "0.00004", "0.00006", "0.00008", "0.00010"},
+         0},
+        {fitnessAxis(rangeOf(-0.35, 0.8)),
+         ',',
+         {"-0,4", "-0,2", "0,0", "0,2", "0,4", "0,6", "0,8"},
+         0},
+        {fitnessAxis(rangeOf(-120.0, 5000.0)),
+         '.',
+         {"-1000", "0", "1000", "2000", "3000", "4000", "5000"},
+         0},
+        {fitnessAxis(rangeOf(0.0, 3e-9)), '.', {"0", "5", "10", "15", "20", "25", "30"}, -10},
+        {fitnessAxis(rangeOf(0.0, 4e12)), '.', {"0", "1", "2", "3", "4"}, 12},
+        // The ends held to the largest double, 1.8 times 10^308 written as 18.
+        {fitnessAxis(rangeOf(-kMax, kMax)),
+         '.',
+         {"-18", "-15", "-10", "-5", "0", "5", "10", "15", "18"},
+         307},
+        {generationAxis(20000), '.', {"0", "5000", "10000", "15000", "20000"}, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.axis.low << " to " << row.axis.high);
+        const TickLabels labels = tickLabels(row.axis, row.separator);
+        EXPECT_EQ(labels.texts, row.texts);
+        EXPECT_EQ(labels.power, row.power);
+    }
+    EXPECT_EQ(powerOfTen(-12), "10⁻¹²");
+    EXPECT_EQ(powerOfTen(307), "10³⁰⁷");
 }
 
 }  // namespace

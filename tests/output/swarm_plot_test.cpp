@@ -183,16 +183,22 @@ TEST(SwarmPlot, DrawsABatchInOrderLeavingOutWhatFallsOff) {
     };
     std::vector<PlotDot> batch;
     std::vector<Dot> expected;
+    std::vector<bool> lands;
     // Long enough to be mapped in three goes; each round starts one further
-    // along the kept dots, so no two of those goes are alike.
+    // along the kept dots, so no two of those goes are alike. Rounds of
+    // seven, which do not divide a go, so a dot that lands ends each full
+    // go: one lost there shows.
     for (std::size_t round = 0; batch.size() < 2 * kBatchDots + kBatchDots / 2; ++round) {
-        for (std::size_t k = 0; k < std::size(kept); ++k) {
+        for (std::size_t k = 0; k < std::size(kept) + 1; ++k) {
             const Kept& next = kept[(round + k) % std::size(kept)];
             batch.push_back(next.dot);
             expected.push_back(next.onSurface);
+            lands.push_back(true);
         }
         batch.push_back(dropped[round % std::size(dropped)]);
+        lands.push_back(false);
     }
+    ASSERT_TRUE(lands[kBatchDots - 1] && lands[2 * kBatchDots - 1]);
     RecordingSurface surface(800.0F, 600.0F);
     SwarmPlot plot(surface);
     plot.setScale(100.0F);

@@ -11,6 +11,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <initializer_list>
 #include <map>
 #include <ostream>
 
@@ -38,6 +39,19 @@ inline QPalette schemePalette(const char* windowText, const char* button, const 
     return palette;
 }
 
+// A qt6ct colour scheme: its colours in the order of QPalette's roles
+// (WindowText, Button, Light, Midlight, Dark, Mid, Text, BrightText,
+// ButtonText, Base, Window, Shadow, Highlight, HighlightedText, ...), the
+// same in every colour group.
+inline QPalette qtctPalette(std::initializer_list<const char*> colours) {
+    QPalette palette;
+    int role = 0;
+    for (const char* colour : colours) {
+        palette.setColor(static_cast<QPalette::ColorRole>(role++), QColor(colour));
+    }
+    return palette;
+}
+
 struct Scheme {
     const char* name;
     QPalette (*palette)();
@@ -53,6 +67,14 @@ inline const Scheme kSchemes[] = {
          palette.setColor(QPalette::Light, Qt::white);
          palette.setColor(QPalette::Midlight, QColor(0x80, 0x80, 0x80));
          return palette;
+     }},
+    // qt6ct's "darker": a ground darker than its buttons and its midlight.
+    {"darker",
+     [] {
+         return qtctPalette({"#ffffff", "#424245", "#979797",  "#5e5c5b", "#302f2e", "#4a4947",
+                             "#ffffff", "#ffffff", "#ffffff",  "#3d3d3d", "#222020", "#e7e4e0",
+                             "#12608a", "#f9f9f9", "#0986d3",  "#a70b06", "#5c5b5a", "#ffffff",
+                             "#3f3f36", "#ffffff", "#80ffffff"});
      }},
 };
 

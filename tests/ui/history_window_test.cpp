@@ -5,7 +5,9 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -13,8 +15,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +51,35 @@ void recordMadeUp(RunHistory& history, int generation, int decade = 150) {
     // Two particles whose mean is the made-up mean.
     const double scores[] = {entry.meanFitness * 0.5, entry.meanFitness * 1.5};
     history.record(generation, entry.bestValue, entry.bestParticle, scores);
+}
+
+// The rows of a box in which something is drawn on the ground colour.
+int inkRows(const QImage& shot, const QRect& box, const QColor& ground) {
+    int rows = 0;
+    for (int y = std::max(box.top(), 0); y <= std::min(box.bottom(), shot.height() - 1); ++y) {
+        for (int x = std::max(box.left(), 0); x <= std::min(box.right(), shot.width() - 1); ++x) {
+            const QColor pixel = shot.pixelColor(x, y);
+            if (std::abs(pixel.red() - ground.red()) + std::abs(pixel.green() - ground.green()) +
+                    std::abs(pixel.blue() - ground.blue()) >
+                96) {
+                ++rows;
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
+// Every text matches the pattern, and all have the same number of places.
+void expectOneForm(const std::vector<QString>& texts, const QRegularExpression& form) {
+    ASSERT_GE(texts.size(), 2U);
+    const qsizetype places = texts.front().size() - texts.front().indexOf(QLatin1Char('.'));
+    for (const QString& text : texts) {
+        EXPECT_TRUE(form.match(text).hasMatch()) << text.toStdString();
+        if (texts.front().contains(QLatin1Char('.'))) {
+            EXPECT_EQ(text.size() - text.indexOf(QLatin1Char('.')), places) << text.toStdString();
+        }
+    }
 }
 
 QByteArray bytesOf(const QString& path) {
@@ -284,6 +318,181 @@ TEST_F(HistoryWindowTest, AFileThatCannotBeWrittenGivesAWarningNamingItAndWhy) {
     EXPECT_TRUE(QDir(locked).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
 }
 
+// For a projector: the text, the pens and the margins grow with the
+// window, the tick labels more than 20 pixels high at 1920 x 1080, and the
+// picture still adds up strip by strip at every size.
+TEST_F(HistoryWindowTest, TextAndLinesGrowWithTheWindow) {
+    window_.chart().setRun(QStringLiteral("Sphere: 40 particles × 2 dimensions, seed 1"), 1.0);
+    show();
+    runGenerations(1, 400);
+    const QColor ground = window_.chart().palette().color(QPalette::Base);
+    struct Measured {
+        double scale;
+        int pixelSize;
+        int labelInk;
+        int lineRows;
+    };
+    std::vector<Measured> measured;
+    for (const QSize size : {QSize(720, 480), QSize(1280, 800), QSize(1920, 1080)}) {
+        SCOPED_TRACE(::testing::Message() << size.width() << " x " << size.height());
+        window_.resize(size);
+        QCoreApplication::processEvents();
+        runGenerations(static_cast<int>(history_.size()) + 1,
+                       static_cast<int>(history_.size()) + 3);
+        HistoryChart& chart = window_.chart();
+        ASSERT_EQ(onScreen(), paintedAfresh());
+        const QImage shot = paintedAfresh();
+        int labelInk = 0;
+        for (const QRect& box : chart.textBoxes()) {
+            labelInk = std::max(labelInk, inkRows(shot, box, ground));
+        }
+        // The dashed line's thickness, on a dash where no curve passes.
+        const std::optional<int> row = chart.minErrorRow();
+        ASSERT_TRUE(row.has_value());
+        int lineRows = 0;
+        const QColor dash = chart.palette().color(textRoleOn(chart.palette(), QPalette::Base));
+        for (int x = chart.plotArea().right() - 40;
+             x < chart.plotArea().right() - 2 && lineRows == 0; ++x) {
+            for (int y = *row - 10; y <= *row + 10; ++y) {
+                lineRows += shot.pixelColor(x, y) == dash ? 1 : 0;
+            }
+        }
+        measured.push_back({HistoryChart::scaleFor(chart.size()), chart.chartFont().pixelSize(),
+                            labelInk, lineRows});
+    }
+    // No text over another, down to a small window whose legend takes a
+    // row of its own.
+    for (const QSize size : {QSize(420, 320), QSize(720, 480), QSize(1920, 1080)}) {
+        window_.resize(size);
+        QCoreApplication::processEvents();
+        const std::vector<QRect> boxes = window_.chart().textBoxes();
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+                EXPECT_FALSE(boxes[i].intersects(boxes[j]))
+                    << "texts " << i << " and " << j << " at " << size.width() << " x "
+                    << size.height();
+            }
+        }
+    }
+    const Measured& usual = measured.front();
+    const Measured& projected = measured.back();
+    EXPECT_LT(usual.scale, 1.1);
+    EXPECT_GT(projected.scale, 2.4);
+    const int base = QFontInfo(window_.chart().font()).pixelSize();
+    for (const Measured& m : measured) {
+        SCOPED_TRACE(::testing::Message() << "at a scale of " << m.scale);
+        EXPECT_NEAR(m.pixelSize, base * m.scale, 1.0);
+        EXPECT_NEAR(m.lineRows, 2.0 * m.scale, 1.0);
+    }
+    EXPECT_GE(projected.labelInk, 20);
+    EXPECT_GE(projected.labelInk, usual.labelInk * 2);
+}
+
+// One form an axis: powers of ten on the logarithmic scale over seven
+// decades, round decimals with the same places on the linear one a zero
+// brings; whole generations.
+TEST_F(HistoryWindowTest, TickLabelsTakeOneFormAnAxis) {
+    show();
+    runGenerations(1, 1200);
+    HistoryChart& chart = window_.chart();
+    ASSERT_TRUE(chart.fitnessScale().logarithmic);
+    ASSERT_LE(chart.fitnessScale().low, 1e-6);
+    expectOneForm(chart.fitnessTickTexts(),
+                  QRegularExpression(QStringLiteral("^10⁻?[⁰¹²³⁴⁵⁶⁷⁸⁹]+$")));
+    expectOneForm(chart.generationTickTexts(), QRegularExpression(QStringLiteral("^[0-9]+$")));
+
+    // A run whose best is 0 from the start, its mean within 0.0003.
+    history_.clear();
+    for (int generation = 1; generation <= 50; ++generation) {
+        const double scores[] = {0.0, 6e-4 / generation};
+        history_.record(generation, 0.0, 1, scores);
+    }
+    window_.follow();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(chart.fitnessScale().logarithmic);
+    const std::vector<QString> linear = chart.fitnessTickTexts();
+    expectOneForm(linear, QRegularExpression(QStringLiteral("^-?[0-9]+(\\.[0-9]+)?$")));
+    EXPECT_TRUE(linear.front().startsWith(QStringLiteral("0.0000")))
+        << linear.front().toStdString();
+    EXPECT_EQ(onScreen(), paintedAfresh());
+}
+
+// The Min Error as a dashed line where the fitness scale puts it, named in
+// the legend; the axis reaches down to it; none without one.
+TEST_F(HistoryWindowTest, MinErrorIsADashedLineWhereTheScaleSays) {
+    show();
+    runGenerations(1, 300, 100);
+    HistoryChart& chart = window_.chart();
+    EXPECT_FALSE(chart.minErrorRow().has_value());
+    chart.setRun(QStringLiteral("Sphere: 40 particles × 2 dimensions, seed 1"), 1e-5);
+    QCoreApplication::processEvents();
+    // Down past the Min Error, whose line stands clear of the frame.
+    EXPECT_DOUBLE_EQ(chart.fitnessScale().low, 1e-6);
+    const std::optional<int> row = chart.minErrorRow();
+    ASSERT_TRUE(row.has_value());
+    const QRect plot = chart.plotArea();
+    EXPECT_LT(*row, plot.bottom() - plot.height() / 10);
+    chart.setRun(QStringLiteral("Sphere: 40 particles × 2 dimensions, seed 1"), 1e-1);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(chart.minErrorRow().has_value());
+    const int y = *chart.minErrorRow();
+    EXPECT_EQ(y, plot.bottom() - static_cast<int>(std::lround(chart.fitnessScale().fraction(1e-1) *
+                                                              (plot.height() - 1))));
+    // Dashes: along the line the text colour comes and goes, in runs.
+    const QImage shot = paintedAfresh();
+    const QColor dash = chart.palette().color(textRoleOn(chart.palette(), QPalette::Base));
+    int on = 0;
+    int changes = 0;
+    bool previous = false;
+    for (int x = plot.left() + 2; x < plot.right() - 2; ++x) {
+        const bool here = shot.pixelColor(x, y) == dash;
+        on += here ? 1 : 0;
+        changes += here != previous ? 1 : 0;
+        previous = here;
+    }
+    const int length = plot.width() - 4;
+    EXPECT_GT(on, length / 3);
+    EXPECT_LT(on, length * 9 / 10);
+    EXPECT_GT(changes, 20);
+    EXPECT_EQ(onScreen(), shot);
+}
+
+// Through the program's window: the history window's title is the run's
+// function, swarm size x dimension and seed, and its Min Error is drawn.
+class HistoryOfTheWindowsRun : public testing::WindowTest {};
+
+TEST_F(HistoryOfTheWindowsRun, TitleNamesTheRunAndTheMinErrorLineShows) {
+    chooseFunction(2);
+    focusAndType(Item::PopSizeText, QStringLiteral("30"));
+    focusAndType(Item::DimensionText, QStringLiteral("10"));
+    focusAndType(Item::MinErrorText, QStringLiteral("0.5"));
+    focusAndType(Item::MaxIterText, QStringLiteral("40"));
+    field(Item::OutFileText)->setText(resultsPath());
+    QTest::keyClick(&window(), Qt::Key_H, Qt::ControlModifier);
+    HistoryWindow& history = window().historyWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&history));
+    EXPECT_TRUE(history.chart().title().isEmpty());
+    const testing::ModalCloser closer;
+    ASSERT_TRUE(runToTheEnd());
+    ASSERT_TRUE(window().controller().lastRun().has_value());
+    const std::uint64_t seed = window().controller().lastRun()->seed;
+    EXPECT_EQ(
+        history.chart().title(),
+        QStringLiteral("Generalized Rastrigrin: 30 particles × 10 dimensions, seed %1").arg(seed));
+    EXPECT_TRUE(history.chart().minErrorRow().has_value());
+    EXPECT_LE(history.chart().fitnessScale().low, 0.5);
+
+    // The next run's, from its Run on.
+    chooseFunction(0);
+    focusAndType(Item::DimensionText, QStringLiteral("2"));
+    click(Item::cmdStart);
+    click(Item::cmdSwarm);
+    EXPECT_TRUE(history.chart().title().startsWith(
+        QStringLiteral("Sphere: 30 particles × 2 dimensions, seed ")))
+        << history.chart().title().toStdString();
+    ASSERT_TRUE(waitUntilIdle());
+}
+
 // Every text of the history window, measured in a grab, under each scheme.
 // The grab, of a real run, is also the window's screenshot
 // (docs/screenshot-history.png is the default scheme's).
@@ -302,6 +511,8 @@ protected:
         params.maxP = 5.12F;
         params.gloLoc = 2;
         params.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
+        params.minError = 0.00001;
+        window_.showRun(RunRecipe{{}, params, 18});
         Swarm swarm;
         FixedSeedRandom random;
         initialise(params, swarm, random, 18);

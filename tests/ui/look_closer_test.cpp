@@ -1,10 +1,12 @@
 #include <QAction>
+#include <QFileInfo>
 #include <QMenu>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "engine/benchmarks.h"
 #include "output/number_format.h"
 #include "output/run_history.h"
 #include "tests/support/window_test.h"
@@ -138,6 +140,34 @@ TEST_F(LookCloser, TheHistoryEndsWhereTheWindowAndTheReportDo) {
     const QString bestText = QString::fromStdString(formatGeneral(std::stod(best), separator));
     EXPECT_EQ(bestText, shownBest);
     EXPECT_TRUE(results().contains(("Best val: " + bestText + " ").toUtf8())) << results().data();
+}
+
+// Save Picture proposes the name of what the plot shows: the function of
+// the run drawn and its last generation shown, while paused with the next
+// one computed ahead and after the run, with another function chosen since.
+TEST_F(LookCloser, SavePictureProposesTheShownRunsFunctionAndGeneration) {
+    QStringList proposed;
+    window().setAskSaveName(
+        [&](QWidget&, const QString&, const QString& offered, const QString&) -> QString {
+            proposed.push_back(QFileInfo(offered).fileName());
+            return {};
+        });
+    startPaused(QStringLiteral("5"));
+    for (int n = 0; n < 3; ++n) {
+        stepKey();
+    }
+    ASSERT_EQ(shownGeneration(), 3);
+    QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+
+    click(Item::cmdPause);
+    ASSERT_TRUE(waitUntilIdle());
+    ASSERT_EQ(shownGeneration(), 5);
+    chooseFunction(3);
+    ASSERT_EQ(window().params().funType, static_cast<std::int16_t>(FunctionCode::griewank));
+    QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+
+    EXPECT_EQ(proposed, (QStringList{QStringLiteral("corvane-rastrigin-generation-3.png"),
+                                     QStringLiteral("corvane-rastrigin-generation-5.png")}));
 }
 
 // A picture that cannot be written is named with the reason in a box, and

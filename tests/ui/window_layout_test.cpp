@@ -7,11 +7,15 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
+#include <utility>
 
+#include "tests/support/palette_schemes.h"
 #include "tests/support/window_test.h"
 #include "ui/plot_widget.h"
 
@@ -146,6 +150,44 @@ TEST_F(Layout, LabelsFillWithTheirSystemColours) {
     const QPoint margin(2, 480);
     EXPECT_EQ(shot.pixelColor(margin * shot.devicePixelRatio()).name(),
               palette.color(QPalette::Midlight).name());
+}
+
+// The ground, and the labels drawn on the classic border colour, under each
+// scheme: the midlight in a light one, the window colour where the scheme
+// is dark (a dark scheme's midlight is a raised grey, qt6ct's "darker" has
+// #5e5c5b over a #222020 ground) or no text reads on its midlight.
+TEST_F(Layout, TheGroundIsTheMidlightInALightSchemeAndTheWindowColourInADarkOne) {
+    const std::pair<const char*, QPalette::ColorRole> rows[] = {
+        {"default", QPalette::Midlight},
+        {"dark", QPalette::Window},
+        {"high_contrast", QPalette::Window},
+        {"darker", QPalette::Window},
+    };
+    for (const auto& row : rows) {
+        const std::string_view name = row.first;
+        const QPalette::ColorRole role = row.second;
+        SCOPED_TRACE(name);
+        const auto* scheme = std::ranges::find_if(testing::kSchemes, [&](const testing::Scheme& s) {
+            return std::string_view(s.name) == name;
+        });
+        ASSERT_NE(scheme, std::end(testing::kSchemes));
+        const testing::SchemeInForce inForce(*scheme);
+        QCoreApplication::processEvents();
+        const QPalette& palette = window().palette();
+        const QString ground = palette.color(role).name();
+        const QImage shot = window().grab().toImage();
+        const QPoint margin(2, 480);
+        EXPECT_EQ(shot.pixelColor(margin * shot.devicePixelRatio()).name(), ground);
+        for (const Item item : {Item::Label14, Item::Label10}) {
+            const QPoint corner = widget(item)->geometry().bottomRight() - QPoint(1, 1);
+            EXPECT_EQ(shot.pixelColor(corner * shot.devicePixelRatio()).name(), ground)
+                << widget(item)->objectName().toStdString();
+        }
+        // The rest keep their roles.
+        const QPoint button = widget(Item::Label1)->geometry().bottomRight() - QPoint(1, 1);
+        EXPECT_EQ(shot.pixelColor(button * shot.devicePixelRatio()).name(),
+                  palette.color(QPalette::Button).name());
+    }
 }
 
 TEST_F(Layout, WindowIsAFixedPlainWindowWithOnlyACloseBox) {
