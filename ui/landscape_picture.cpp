@@ -17,7 +17,7 @@ namespace corvane {
 namespace {
 
 // Sizes as shares of the picture's shorter side.
-constexpr double kFontShare = 1.0 / 42.0;
+constexpr double kFontShare = 1.0 / 36.0;
 constexpr double kLineShare = 1.0 / 540.0;
 constexpr double kMarkerShare = 1.0 / 150.0;
 constexpr double kSmallestFont = 10.0;

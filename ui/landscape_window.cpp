@@ -42,6 +42,12 @@ QString shortNumber(double value, char separator) {
     return text;
 }
 
+// Where the scatter starts and where its first move can take it: every
+// particle of generation 1.
+ViewFrame wholeRange(const SwarmParams& params) {
+    return {0.0, 0.0, static_cast<double>(params.maxP) + static_cast<double>(params.maxV)};
+}
+
 const BenchmarkFunction* functionOf(const std::optional<SwarmParams>& run) {
     return run ? findFunction(run->funType) : nullptr;
 }
@@ -137,7 +143,7 @@ void LandscapeWindow::generationShown(const SwarmParams& params, const Swarm& sw
     scene_.dots.generation = generation;
     scene_.dots.bestValue = summary.bestValue;
     if (newRange) {
-        frame_ = ViewFrame{0.0, 0.0, params.maxP};
+        frame_ = wholeRange(params);
     }
     if (follow_) {
         fitSwarm();
@@ -159,7 +165,7 @@ void LandscapeWindow::setSeed(std::optional<std::uint64_t> seed) {
 
 void LandscapeWindow::showWholeRange() {
     if (run_) {
-        setFrame({0.0, 0.0, run_->maxP});
+        setFrame(wholeRange(*run_));
     }
 }
 
@@ -310,14 +316,12 @@ QString LandscapeWindow::description() const {
         return QStringLiteral("No run yet.");
     }
     const PlaneView view = planeView();
-    const auto number = [this](double value) {
-        return QString::fromStdString(formatGeneral(value, separator_));
-    };
+    const auto number = [this](double value) { return shortNumber(value, separator_); };
     return QStringLiteral("%1, generation %2, best fitness %3. Showing x1 from %4 to %5 and x2 "
                           "from %6 to %7.")
         .arg(QString::fromUtf8(function->listEntry), QString::number(scene_.dots.generation),
-             number(scene_.dots.bestValue), number(view.left), number(view.right),
-             number(view.top), number(view.bottom));
+             QString::fromStdString(formatGeneral(scene_.dots.bestValue, separator_)),
+             number(view.left), number(view.right), number(view.top), number(view.bottom));
 }
 
 void LandscapeWindow::describe() {
