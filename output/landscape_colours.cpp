@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -31,14 +32,14 @@ constexpr std::array<Rgb, 11> kScale{{
 // their span: a steep function (Rosenbrock's walls) would otherwise leave
 // all but its corners at the dark end.
 constexpr double kSkewedShare = 0.1;
-// Values sampled for the median: every this many.
-constexpr std::size_t kMedianStride = 16;
+// About this many values are sampled for the median.
+constexpr std::size_t kMedianSample = 4099;
 // A logarithmic scale shows at most this many decades below its top.
 constexpr double kDeepestDecades = 6.0;
 // About this many contour lines on a linear scale.
 constexpr int kLinearLevels = 12;
 // And about this many values named on its bar.
-constexpr int kLinearTicks = 5;
+constexpr int kLinearTicks = 6;
 // Beyond this many decades a line per decade, below it at 1, 2 and 5.
 constexpr double kDecadeLinesFrom = 6.0;
 
@@ -50,16 +51,19 @@ struct Span {
 
 Span spanOf(const LandscapeGrid& grid) {
     Span span;
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    // Selects rather than branches; a value that is not finite (not a
+    // number, or beyond a double) takes no part.
+    for (const double v : grid.values) {
+        const bool finite = std::abs(v) < kInfinity;
+        span.low = finite && v < span.low ? v : span.low;
+        span.high = finite && v > span.high ? v : span.high;
+    }
     std::vector<double> sample;
-    sample.reserve(grid.values.size() / kMedianStride + 1);
-    for (std::size_t k = 0; k < grid.values.size(); ++k) {
-        const double v = grid.values[k];
-        if (std::isfinite(v)) {
-            span.low = std::min(span.low, v);
-            span.high = std::max(span.high, v);
-            if (k % kMedianStride == 0) {
-                sample.push_back(v);
-            }
+    const std::size_t stride = std::max<std::size_t>(1, grid.values.size() / kMedianSample);
+    for (std::size_t k = 0; k < grid.values.size(); k += stride) {
+        if (std::abs(grid.values[k]) < kInfinity) {
+            sample.push_back(grid.values[k]);
         }
     }
     if (!sample.empty()) {
@@ -95,11 +99,6 @@ void linearLevels(ColourScale& scale) {
     scale.ticks = roundTicks(scale.low, scale.high, kLinearTicks);
 }
 
-// The index of the band between levels a value falls in.
-int bandOf(const std::vector<double>& levels, double value) {
-    return static_cast<int>(std::upper_bound(levels.begin(), levels.end(), value) - levels.begin());
-}
-
 std::uint32_t packed(Rgb colour) {
     return 0xff000000U | (std::uint32_t{colour.r} << 16U) | (std::uint32_t{colour.g} << 8U) |
            std::uint32_t{colour.b};
@@ -117,6 +116,78 @@ Rgb lineOver(Rgb colour, double position) {
     return {toward(colour.r, end, kShare), toward(colour.g, end, kShare),
             toward(colour.b, end, kShare)};
 }
+
+// Base-2 logarithms of 1 + k / kMantissaSteps, for a logarithm read from a
+// double's bits: close enough for a colour, and a fraction of the library's
+// cost at two million points.
+constexpr int kMantissaBits = 12;
+constexpr int kMantissaSteps = 1 << kMantissaBits;
+
+const std::array<double, kMantissaSteps>& mantissaLogs() {
+    static const std::array<double, kMantissaSteps> logs = [] {
+        std::array<double, kMantissaSteps> table{};
+        for (int k = 0; k < kMantissaSteps; ++k) {
+            table[static_cast<std::size_t>(k)] = std::log2(1.0 + (k + 0.5) / kMantissaSteps);
+        }
+        return table;
+    }();
+    return logs;
+}
+
+// log2 of a positive, normal value, within 2e-4.
+double quickLog2(double value) {
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto exponent = static_cast<int>((bits >> 52U) & 0x7ffU) - 1023;
+    const auto mantissa = static_cast<std::size_t>((bits >> (52U - kMantissaBits)) &
+                                                   (kMantissaSteps - 1U));
+    return exponent + mantissaLogs()[mantissa];
+}
+
+// The scale in kScaleSteps steps: each step's colour, its colour under a
+// contour line, and the band between levels it lies in.
+struct StepTable {
+    explicit StepTable(const ColourScale& scale)
+        : logarithmic(scale.logarithmic),
+          low(scale.low),
+          logLow(scale.logarithmic ? std::log2(scale.low) : 0.0),
+          perStep(kScaleSteps / (scale.logarithmic ? std::log2(scale.high / scale.low)
+                                                   : scale.high - scale.low)) {
+        std::size_t level = 0;
+        for (int k = 0; k < kScaleSteps; ++k) {
+            const double position = (k + 0.5) / kScaleSteps;
+            const Rgb plain = scaleColour(position);
+            colour[static_cast<std::size_t>(k)] = packed(plain);
+            line[static_cast<std::size_t>(k)] = packed(lineOver(plain, position));
+            while (level < scale.levels.size() &&
+                   scalePosition(scale, scale.levels[level]) <= static_cast<double>(k) / kScaleSteps) {
+                ++level;
+            }
+            band[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(level);
+        }
+    }
+
+    std::uint16_t stepOf(double value) const {
+        double steps = 0.0;
+        if (logarithmic) {
+            steps = value > low ? (quickLog2(value) - logLow) * perStep : 0.0;
+        } else {
+            steps = (value - low) * perStep;
+        }
+        // Not a number goes to the dark end.
+        if (!(steps > 0.0)) {
+            return 0;
+        }
+        return static_cast<std::uint16_t>(steps < kScaleSteps - 1 ? steps : kScaleSteps - 1);
+    }
+
+    bool logarithmic;
+    double low;
+    double logLow;
+    double perStep;
+    std::array<std::uint32_t, kScaleSteps> colour{};
+    std::array<std::uint32_t, kScaleSteps> line{};
+    std::array<std::uint16_t, kScaleSteps> band{};
+};
 
 }  // namespace
 
@@ -161,7 +232,9 @@ Rgb scaleColour(double position) {
 }
 
 void colourLandscape(const LandscapeGrid& grid, const ColourScale& scale, int lineWidth,
-                     std::span<std::uint32_t> pixels, const Parallelism& parallelism) {
+                     std::span<std::uint32_t> pixels, std::span<std::uint16_t> bands,
+                     const Parallelism& parallelism) {
+    const StepTable table(scale);
     const int columns = grid.columns;
     const int rows = grid.rows;
     const int width = std::max(lineWidth, 1);
@@ -169,37 +242,42 @@ void colourLandscape(const LandscapeGrid& grid, const ColourScale& scale, int li
         return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
                static_cast<std::size_t>(c);
     };
-    // Each cell's band first, so a line is where the band changes within
-    // lineWidth cells to the right or below.
-    std::vector<int> bands(grid.values.size());
-    const auto bandRows = [&](ParticleRange part) {
-        for (int r = part.first - 1; r < part.last; ++r) {
-            for (int c = 0; c < columns; ++c) {
-                bands[at(c, r)] = bandOf(scale.levels, grid.values[at(c, r)]);
-            }
+    // Each point's step (kept in its pixel until it is coloured) and band
+    // first, so a line is where the band changes within lineWidth points
+    // to the right or below.
+    const auto stepRows = [&](ParticleRange part) {
+        for (std::size_t k = at(0, part.first - 1); k < at(0, part.last); ++k) {
+            const std::uint16_t step = table.stepOf(grid.values[k]);
+            pixels[k] = step;
+            bands[k] = table.band[step];
         }
     };
     const auto colourRows = [&](ParticleRange part) {
         for (int r = part.first - 1; r < part.last; ++r) {
-            const int below = std::min(r + width, rows - 1);
-            for (int c = 0; c < columns; ++c) {
-                const double position = scalePosition(scale, grid.values[at(c, r)]);
-                const Rgb colour = scaleColour(position);
-                const int band = bands[at(c, r)];
-                const int right = std::min(c + width, columns - 1);
-                const bool line = bands[at(right, r)] != band || bands[at(c, below)] != band;
-                pixels[at(c, r)] = packed(line ? lineOver(colour, position) : colour);
+            const std::uint16_t* row = &bands[at(0, r)];
+            const std::uint16_t* below = &bands[at(0, std::min(r + width, rows - 1))];
+            std::uint32_t* out = &pixels[at(0, r)];
+            const int inside = std::max(columns - width, 0);
+            const auto colour = [&](int c, int right) {
+                const bool line = row[right] != row[c] || below[c] != row[c];
+                out[c] = line ? table.line[out[c]] : table.colour[out[c]];
+            };
+            for (int c = 0; c < inside; ++c) {
+                colour(c, c + width);
+            }
+            for (int c = inside; c < columns; ++c) {
+                colour(c, columns - 1);
             }
         }
     };
     const int parts = std::min(threadCount(parallelism), rows);
     if (parts <= 1) {
-        bandRows({1, rows});
+        stepRows({1, rows});
         colourRows({1, rows});
         return;
     }
     forEachPartInTwoPhases(
-        parallelism, parts, [&](int part) { bandRows(partOf(rows, parts, part)); }, [] {},
+        parallelism, parts, [&](int part) { stepRows(partOf(rows, parts, part)); }, [] {},
         [&](int part) { colourRows(partOf(rows, parts, part)); });
 }
 

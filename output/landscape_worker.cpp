@@ -6,14 +6,15 @@ namespace corvane {
 
 bool drawLandscape(const LandscapeJob& job, LandscapePicture& picture,
                    const Parallelism& parallelism) {
-    LandscapeGrid grid;
-    if (!computeLandscape(job.request, grid, parallelism)) {
+    if (!computeLandscape(job.request, picture.grid, parallelism)) {
         return false;
     }
     picture.job = job;
-    picture.scale = scaleFor(grid);
-    picture.pixels.resize(grid.values.size());
-    colourLandscape(grid, picture.scale, job.lineWidth, picture.pixels, parallelism);
+    picture.scale = scaleFor(picture.grid);
+    picture.pixels.resize(picture.grid.values.size());
+    picture.bands.resize(picture.grid.values.size());
+    colourLandscape(picture.grid, picture.scale, job.lineWidth, picture.pixels, picture.bands,
+                    parallelism);
     return !askedToGiveUp(parallelism);
 }
 

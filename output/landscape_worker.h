@@ -21,12 +21,14 @@ struct LandscapeJob {
     friend bool operator==(const LandscapeJob&, const LandscapeJob&) = default;
 };
 
-// A drawn landscape: the job, its scale and its pixels (0xffRRGGBB, row by
-// row).
+// A drawn landscape: the job, its values, their scale and its pixels
+// (0xffRRGGBB, row by row). Drawing into one again reuses its memory.
 struct LandscapePicture {
     LandscapeJob job;
+    LandscapeGrid grid;
     ColourScale scale;
     std::vector<std::uint32_t> pixels;
+    std::vector<std::uint16_t> bands;  // scratch of the colouring
 };
 
 // Draws landscapes on a thread of its own, one at a time, the newest job

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -110,29 +111,39 @@ TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
     LandscapeGrid grid{101, 3, {}};
     for (int r = 0; r < grid.rows; ++r) {
         for (int c = 0; c < grid.columns; ++c) {
-            grid.values.push_back(c / 10.0);
+            grid.values.push_back((c + 0.5) / 10.0);
         }
     }
     const ColourScale scale = scaleFor(grid);
     ASSERT_FALSE(scale.logarithmic);
     std::vector<std::uint32_t> pixels(grid.values.size());
-    colourLandscape(grid, scale, 1, pixels, Parallelism{.threads = 1});
+    std::vector<std::uint16_t> bands(grid.values.size());
+    colourLandscape(grid, scale, 1, pixels, bands, Parallelism{.threads = 1});
+    // A plain point is the scale's colour within a step's rounding; a point
+    // on a line stands out from it.
+    const auto apart = [](std::uint32_t pixel, Rgb colour) {
+        return std::max({std::abs(static_cast<int>((pixel >> 16U) & 0xffU) - colour.r),
+                         std::abs(static_cast<int>((pixel >> 8U) & 0xffU) - colour.g),
+                         std::abs(static_cast<int>(pixel & 0xffU) - colour.b)});
+    };
     int lines = 0;
     for (int c = 0; c + 1 < grid.columns; ++c) {
         const Rgb plain = scaleColour(scalePosition(scale, grid.value(c, 1)));
-        const std::uint32_t expected =
-            0xff000000U | (std::uint32_t{plain.r} << 16U) | (std::uint32_t{plain.g} << 8U) | plain.b;
-        const bool crossed =
-            std::floor(grid.value(c, 1) / (scale.levels[1] - scale.levels[0]) + 1e-9) !=
-            std::floor(grid.value(c + 1, 1) / (scale.levels[1] - scale.levels[0]) + 1e-9);
-        EXPECT_EQ(pixels[static_cast<std::size_t>(grid.columns + c)] != expected, crossed)
-            << "column " << c;
+        const double step = scale.levels[1] - scale.levels[0];
+        const bool crossed = std::floor(grid.value(c, 1) / step + 1e-9) !=
+                             std::floor(grid.value(c + 1, 1) / step + 1e-9);
+        const int difference = apart(pixels[static_cast<std::size_t>(grid.columns + c)], plain);
+        if (crossed) {
+            EXPECT_GT(difference, 20) << "no line at column " << c;
+        } else {
+            EXPECT_LE(difference, 2) << "a line at column " << c;
+        }
         lines += crossed ? 1 : 0;
     }
     EXPECT_GE(lines, 5);
     // The same pixels on several threads.
     std::vector<std::uint32_t> shared(grid.values.size());
-    colourLandscape(grid, scale, 1, shared, Parallelism{.threads = 3});
+    colourLandscape(grid, scale, 1, shared, bands, Parallelism{.threads = 3});
     EXPECT_EQ(shared, pixels);
 }
 
