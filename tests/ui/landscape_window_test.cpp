@@ -319,14 +319,27 @@ TEST_F(LandscapeWindowTest, TickLabelsReadFromTheBackOfTheHall) {
     // The rows of the band under the plot that hold the x1 tick labels.
     int first = -1;
     int last = -1;
-    const int top = static_cast<int>(plot.bottom()) + 14;
-    for (int y = top; y < top + 60; ++y) {
+    const int top = static_cast<int>(plot.bottom()) + 4;
+    // Below the tick marks, which hang from the frame, the first run of
+    // inked rows is the labels'; the axis's name comes after a gap.
+    bool pastTicks = false;
+    for (int y = top; y < top + 120; ++y) {
+        bool inked = false;
         for (int x = static_cast<int>(plot.left()) + 30; x < static_cast<int>(plot.right()) - 30; ++x) {
             if (contrastRatio(shot.pixelColor(x, y), paper) > 3.0) {
-                first = first < 0 ? y : first;
-                last = y;
+                inked = true;
                 break;
             }
+        }
+        if (!pastTicks) {
+            pastTicks = !inked;
+            continue;
+        }
+        if (inked) {
+            first = first < 0 ? y : first;
+            last = y;
+        } else if (first >= 0) {
+            break;
         }
     }
     ASSERT_GE(first, 0);
