@@ -58,7 +58,8 @@ LandscapeWindow::LandscapeWindow(char decimalSeparator, QWidget* parent)
     : QWidget(parent, Qt::Window),
       separator_(decimalSeparator),
       menu_(this),
-      worker_([this] { threadCalls_.post([this] { takePicture(); }); }) {
+      worker_([this] { threadCalls_.post([this] { takePicture(); }); }),
+      pictures_([this] { threadCalls_.post([this] { takeShown(); }); }) {
     setObjectName(QStringLiteral("frmLandscape"));
     setWindowTitle(QStringLiteral("%1 Landscape").arg(programName()));
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -108,10 +109,7 @@ void LandscapeWindow::setUpMenu() {
     followAction_->setCheckable(true);
     menu_.addSeparator();
     personalBestsAction_ = addEntry(QStringLiteral("Show Personal Bests"), QKeySequence(Qt::Key_B),
-                                    [this] {
-                                        refreshScene();
-                                        update();
-                                    });
+                                    [this] { redraw(); });
     personalBestsAction_->setCheckable(true);
     personalBestsAction_->setChecked(true);
     menu_.addSeparator();
@@ -151,16 +149,16 @@ void LandscapeWindow::generationShown(const SwarmParams& params, const Swarm& sw
     if (!isVisible()) {
         return;
     }
-    refreshScene();
     askForLandscape();
-    update();
+    redraw();
     describe();
 }
 
 void LandscapeWindow::setSeed(std::optional<std::uint64_t> seed) {
     seed_ = seed;
-    refreshScene();
-    update();
+    if (isVisible()) {
+        redraw();
+    }
 }
 
 void LandscapeWindow::showWholeRange() {
@@ -177,8 +175,7 @@ void LandscapeWindow::showPlotsView() {
 
 void LandscapeWindow::setFrame(const ViewFrame& frame) {
     frame_ = frame;
-    refreshScene();
-    update();
+    redraw();
     askForLandscape();
     describe();
 }
@@ -214,8 +211,7 @@ void LandscapeWindow::fitSwarm() {
     const QRectF plot = plotRect();
     frame_ = frameAround(box, plot.width(), plot.height());
     if (isVisible()) {
-        refreshScene();
-        update();
+        redraw();
         askForLandscape();
     }
 }
@@ -258,6 +254,8 @@ void LandscapeWindow::finishDrawing() {
     }
     worker_.waitUntilIdle();
     takePicture();
+    pictures_.waitUntilIdle();
+    takeShown();
 }
 
 void LandscapeWindow::takePicture() {
@@ -271,7 +269,22 @@ void LandscapeWindow::takePicture() {
                       .copy();
     scene_.heatView = request.view;
     scene_.scale = std::move(picture->scale);
-    update();
+    redraw();
+}
+
+void LandscapeWindow::redraw() {
+    if (!isVisible()) {
+        return;
+    }
+    refreshScene();
+    pictures_.draw(scene_, size(), devicePixelRatioF(), palette());
+}
+
+void LandscapeWindow::takeShown() {
+    if (std::optional<QImage> picture = pictures_.take()) {
+        shown_ = std::move(*picture);
+        update();
+    }
 }
 
 void LandscapeWindow::refreshScene() {
@@ -354,21 +367,24 @@ void LandscapeWindow::savePicture() {
 }
 
 void LandscapeWindow::paintEvent(QPaintEvent* /*event*/) {
-    refreshScene();
     QPainter painter(this);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    paintLandscape(painter, scene_, QSizeF(size()), palette());
+    if (shown_.isNull()) {
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        return;
+    }
+    // Stretched while a resize waits for its picture.
+    painter.drawImage(QRectF(rect()), shown_);
 }
 
 void LandscapeWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
-    refreshScene();
+    redraw();
     askForLandscape();
 }
 
 void LandscapeWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    refreshScene();
+    redraw();
     askForLandscape();
     describe();
 }
@@ -443,6 +459,7 @@ void LandscapeWindow::contextMenuEvent(QContextMenuEvent* event) {
 void LandscapeWindow::changeEvent(QEvent* event) {
     if (event->type() == QEvent::PaletteChange) {
         paintFromPalette(*this, QPalette::Window);
+        redraw();
     }
     QWidget::changeEvent(event);
 }

@@ -16,6 +16,7 @@
 #include "output/view_frame.h"
 #include "ui/file_saving.h"
 #include "ui/landscape_picture.h"
+#include "ui/picture_worker.h"
 #include "ui/thread_calls.h"
 
 class QAction;
@@ -28,8 +29,11 @@ namespace corvane {
 // controller as it is shown and keeps a copy of its dots; the landscape
 // itself is drawn by a LandscapeWorker on a thread of its own, only when
 // the view, the size or the held coordinates change, at most four times a
-// second, and painted through paintLandscape as it comes. Until then the
-// last one is shown moved and scaled to the view.
+// second. Until a new one comes the last is shown moved and scaled to the
+// view. The picture itself, landscape, swarm, axes and all, is drawn
+// through landscapeImage by a PictureWorker whenever anything in it
+// changes, and the window paints the last one ready: its thread only
+// copies the dots and blits a picture.
 class LandscapeWindow final : public QWidget, public GenerationWatcher {
 public:
     static constexpr int kDrawIntervalMs = 250;
@@ -83,6 +87,9 @@ private:
     void askForLandscape();
     void takePicture();
     void refreshScene();
+    // The scene changed: a new picture is asked for.
+    void redraw();
+    void takeShown();
     void describe();
     QString description() const;
     QString title() const;
@@ -107,9 +114,11 @@ private:
     QAction* followAction_ = nullptr;
     QAction* personalBestsAction_ = nullptr;
     AskSaveName ask_ = askWithFileDialog;
-    // Before the worker that posts to it, so it outlives it.
+    QImage shown_;
+    // Before the workers that post to it, so it outlives them.
     ThreadCalls threadCalls_;
     LandscapeWorker worker_;
+    PictureWorker pictures_;
 };
 
 }  // namespace corvane

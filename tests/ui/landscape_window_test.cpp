@@ -307,7 +307,12 @@ TEST_F(LandscapeWindowTest, DescriptionTitleAndSavedPicture) {
     EXPECT_EQ(saved.size(), landscape().size() * landscape().devicePixelRatioF());
     EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
               landscape().picture().convertToFormat(QImage::Format_RGB32))
-        << "saved as shown";
+        << "saved as drawn";
+    // The window paints the same picture.
+    landscape().finishDrawing();
+    EXPECT_EQ(landscape().grab().toImage().convertToFormat(QImage::Format_RGB32),
+              saved.convertToFormat(QImage::Format_RGB32))
+        << "shown as saved";
 }
 
 TEST_F(LandscapeWindowTest, TickLabelsReadFromTheBackOfTheHall) {
