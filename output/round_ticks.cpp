@@ -6,12 +6,14 @@ namespace corvane {
 
 double roundStep(double rough) {
     const double decade = std::pow(10.0, std::floor(std::log10(rough)));
-    for (const double mantissa : {1.0, 2.0, 5.0}) {
-        if (mantissa * decade >= rough * (1.0 - 1e-12)) {
-            return mantissa * decade;
+    double nearest = decade;
+    for (const double mantissa : {2.0, 5.0, 10.0}) {
+        const double step = mantissa * decade;
+        if (std::abs(std::log(step / rough)) < std::abs(std::log(nearest / rough))) {
+            nearest = step;
         }
     }
-    return 10.0 * decade;
+    return nearest;
 }
 
 std::vector<double> roundTicks(double low, double high, int about) {

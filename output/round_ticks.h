@@ -4,8 +4,8 @@
 
 namespace corvane {
 
-// The smallest of 1, 2 or 5 times a power of ten that is at least rough
-// (rough > 0).
+// The 1, 2 or 5 times a power of ten nearest to rough (rough > 0), by
+// ratio.
 double roundStep(double rough);
 
 // The multiples of a round step between low and high, about `about` of

@@ -39,7 +39,7 @@ enum class Marker { personalBest, particle, neighbourhoodBest, globalBest };
 // has tens of thousands. Each has a dark rim, so it stands out on both ends
 // of the scale, and a shape of its own.
 QImage markerSprite(Marker kind, double radius, double line, double pixelRatio) {
-    const double outer = radius * (kind == Marker::globalBest ? 1.8 : 1.3) + line;
+    const double outer = radius * (kind == Marker::globalBest ? 2.4 : 1.3) + line;
     const int side = static_cast<int>(std::ceil(2.0 * outer * pixelRatio)) + 2;
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
     sprite.setDevicePixelRatio(pixelRatio);
@@ -74,7 +74,7 @@ QImage markerSprite(Marker kind, double radius, double line, double pixelRatio) 
             QPainterPath star;
             constexpr int kPoints = 5;
             for (int k = 0; k < 2 * kPoints; ++k) {
-                const double r = radius * (k % 2 == 0 ? 1.8 : 0.8);
+                const double r = radius * (k % 2 == 0 ? 2.4 : 1.0);
                 const double angle = M_PI * k / kPoints - M_PI / 2.0;
                 const QPointF p = centre + QPointF(r * std::cos(angle), r * std::sin(angle));
                 k == 0 ? star.moveTo(p) : star.lineTo(p);
