@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 #include "output/round_ticks.h"
 
@@ -49,15 +51,31 @@ struct Span {
     double median = 0.0;
 };
 
+// The least and the greatest value; not a number takes no part, as a
+// comparison with it is false.
+std::pair<double, double> extremes(std::span<const double> values) {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+    for (const double v : values) {
+        low = v < low ? v : low;
+        high = v > high ? v : high;
+    }
+    return {low, high};
+}
+
 Span spanOf(const LandscapeGrid& grid) {
     Span span;
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    // Selects rather than branches; a value that is not finite (not a
-    // number, or beyond a double) takes no part.
-    for (const double v : grid.values) {
-        const bool finite = std::abs(v) < kInfinity;
-        span.low = finite && v < span.low ? v : span.low;
-        span.high = finite && v > span.high ? v : span.high;
+    std::tie(span.low, span.high) = extremes(grid.values);
+    // A value beyond a double takes no part either; rare enough to look again.
+    if (std::abs(span.low) == kInfinity || std::abs(span.high) == kInfinity) {
+        span = {};
+        for (const double v : grid.values) {
+            if (std::abs(v) < kInfinity) {
+                span.low = std::min(span.low, v);
+                span.high = std::max(span.high, v);
+            }
+        }
     }
     std::vector<double> sample;
     const std::size_t stride = std::max<std::size_t>(1, grid.values.size() / kMedianSample);
@@ -135,12 +153,12 @@ const std::array<double, kMantissaSteps>& mantissaLogs() {
 }
 
 // log2 of a positive, normal value, within 2e-4.
-double quickLog2(double value) {
+double quickLog2(double value, const double* mantissaLog) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto exponent = static_cast<int>((bits >> 52U) & 0x7ffU) - 1023;
     const auto mantissa = static_cast<std::size_t>((bits >> (52U - kMantissaBits)) &
                                                    (kMantissaSteps - 1U));
-    return exponent + mantissaLogs()[mantissa];
+    return exponent + mantissaLog[mantissa];
 }
 
 // The scale in kScaleSteps steps: each step's colour, its colour under a
@@ -166,20 +184,18 @@ struct StepTable {
         }
     }
 
-    std::uint16_t stepOf(double value) const {
-        double steps = 0.0;
-        if (logarithmic) {
-            steps = value > low ? (quickLog2(value) - logLow) * perStep : 0.0;
-        } else {
-            steps = (value - low) * perStep;
-        }
-        // Not a number goes to the dark end.
-        if (!(steps > 0.0)) {
-            return 0;
-        }
-        return static_cast<std::uint16_t>(steps < kScaleSteps - 1 ? steps : kScaleSteps - 1);
+    // Selects rather than branches; not a number goes to the dark end.
+    static std::uint16_t clamped(double steps) {
+        steps = steps > 0.0 ? steps : 0.0;
+        steps = steps < kScaleSteps - 1 ? steps : kScaleSteps - 1;
+        return static_cast<std::uint16_t>(steps);
+    }
+    std::uint16_t linearStep(double value) const { return clamped((value - low) * perStep); }
+    std::uint16_t logarithmicStep(double value) const {
+        return clamped(value > low ? (quickLog2(value, mantissaLog) - logLow) * perStep : 0.0);
     }
 
+    const double* mantissaLog = mantissaLogs().data();
     bool logarithmic;
     double low;
     double logLow;
@@ -246,10 +262,19 @@ void colourLandscape(const LandscapeGrid& grid, const ColourScale& scale, int li
     // first, so a line is where the band changes within lineWidth points
     // to the right or below.
     const auto stepRows = [&](ParticleRange part) {
-        for (std::size_t k = at(0, part.first - 1); k < at(0, part.last); ++k) {
-            const std::uint16_t step = table.stepOf(grid.values[k]);
-            pixels[k] = step;
-            bands[k] = table.band[step];
+        const std::size_t first = at(0, part.first - 1);
+        const std::size_t last = at(0, part.last);
+        if (table.logarithmic) {
+            for (std::size_t k = first; k < last; ++k) {
+                pixels[k] = table.logarithmicStep(grid.values[k]);
+            }
+        } else {
+            for (std::size_t k = first; k < last; ++k) {
+                pixels[k] = table.linearStep(grid.values[k]);
+            }
+        }
+        for (std::size_t k = first; k < last; ++k) {
+            bands[k] = table.band[pixels[k]];
         }
     };
     const auto colourRows = [&](ParticleRange part) {
