@@ -525,8 +525,8 @@ int main(int argc, char** argv) {
             missed += met ? 0 : 1;
             const std::string name = std::string(scenario.name) + (landscape ? ", landscape" : "");
             std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n", name.c_str(),
-                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs,
-                        scenario.goal, met ? "" : " MISSED");
+                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, scenario.goal,
+                        met ? "" : " MISSED");
             std::fflush(stdout);
         }
     }

@@ -264,9 +264,9 @@ void rastriginColumns(std::span<const float> x1, ColumnTerms& terms) {
     }
 }
 
-void rastriginRow(const ColumnTerms& terms, float x2, const HeldPart& held,
-                  std::span<double> out) {
-    const double second = rastriginTerm(x2, cosineOf(static_cast<double>(x2) * RastriginRow::kFactor));
+void rastriginRow(const ColumnTerms& terms, float x2, const HeldPart& held, std::span<double> out) {
+    const double second =
+        rastriginTerm(x2, cosineOf(static_cast<double>(x2) * RastriginRow::kFactor));
     for (std::size_t c = 0; c < out.size(); ++c) {
         out[c] = (terms.first[c] + second) + held.sum;
     }

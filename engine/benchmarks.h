@@ -39,7 +39,7 @@ struct BenchmarkFunction {
     std::string_view name;       // how the command line and file names call it
     std::string_view listName;   // the list's spelling, which the command line takes too
     void (*evaluator)(Swarm&, ParticleRange);
-    int fixedDimension;  // the dimension every run of it has; 0: the entered one
+    int fixedDimension;      // the dimension every run of it has; 0: the entered one
     const SliceForm* slice;  // its values over the plane of coordinates 1 and 2
 };
 

@@ -156,8 +156,8 @@ const std::array<double, kMantissaSteps>& mantissaLogs() {
 double quickLog2(double value, const double* mantissaLog) {
     const auto bits = std::bit_cast<std::uint64_t>(value);
     const auto exponent = static_cast<int>((bits >> 52U) & 0x7ffU) - 1023;
-    const auto mantissa = static_cast<std::size_t>((bits >> (52U - kMantissaBits)) &
-                                                   (kMantissaSteps - 1U));
+    const auto mantissa =
+        static_cast<std::size_t>((bits >> (52U - kMantissaBits)) & (kMantissaSteps - 1U));
     return exponent + mantissaLog[mantissa];
 }
 
@@ -176,8 +176,8 @@ struct StepTable {
             const Rgb plain = scaleColour(position);
             colour[static_cast<std::size_t>(k)] = packed(plain);
             line[static_cast<std::size_t>(k)] = packed(lineOver(plain, position));
-            while (level < scale.levels.size() &&
-                   scalePosition(scale, scale.levels[level]) <= static_cast<double>(k) / kScaleSteps) {
+            while (level < scale.levels.size() && scalePosition(scale, scale.levels[level]) <=
+                                                      static_cast<double>(k) / kScaleSteps) {
                 ++level;
             }
             band[static_cast<std::size_t>(k)] = static_cast<std::uint16_t>(level);

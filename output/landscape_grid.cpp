@@ -25,7 +25,8 @@ bool computeLandscape(const LandscapeRequest& request, LandscapeGrid& grid,
                       const Parallelism& parallelism) {
     grid.columns = std::max(request.columns, 0);
     grid.rows = std::max(request.rows, 0);
-    grid.values.resize(static_cast<std::size_t>(grid.columns) * static_cast<std::size_t>(grid.rows));
+    grid.values.resize(static_cast<std::size_t>(grid.columns) *
+                       static_cast<std::size_t>(grid.rows));
     const BenchmarkFunction* function = findFunction(static_cast<std::int16_t>(request.function));
     if (function == nullptr || grid.values.empty()) {
         return true;
@@ -50,8 +51,7 @@ bool computeLandscape(const LandscapeRequest& request, LandscapeGrid& grid,
     if (parts <= 1) {
         rowsOf({1, grid.rows});
     } else {
-        forEachPart(parallelism, parts,
-                    [&](int part) { rowsOf(partOf(grid.rows, parts, part)); });
+        forEachPart(parallelism, parts, [&](int part) { rowsOf(partOf(grid.rows, parts, part)); });
     }
     return !askedToGiveUp(parallelism);
 }

@@ -127,11 +127,10 @@ void paintHeat(QPainter& painter, const LandscapeScene& scene, const LandscapeLa
         return;
     }
     const PlaneView& from = scene.heatView;
-    const QRectF target(
-        QPointF(plot.left() + pixelX(scene.view, plot.width(), from.left),
-                plot.top() + pixelY(scene.view, plot.height(), from.top)),
-        QPointF(plot.left() + pixelX(scene.view, plot.width(), from.right),
-                plot.top() + pixelY(scene.view, plot.height(), from.bottom)));
+    const QRectF target(QPointF(plot.left() + pixelX(scene.view, plot.width(), from.left),
+                                plot.top() + pixelY(scene.view, plot.height(), from.top)),
+                        QPointF(plot.left() + pixelX(scene.view, plot.width(), from.right),
+                                plot.top() + pixelY(scene.view, plot.height(), from.bottom)));
     painter.save();
     painter.setClipRect(plot);
     painter.drawImage(target, scene.heat);
@@ -151,8 +150,9 @@ void paintAxes(QPainter& painter, const LandscapeScene& scene, const LandscapeLa
     const double tick = layout.fontPixels * 0.4;
     const PlaneView& view = scene.view;
 
-    const std::vector<double> xs =
-        roundTicks(view.left, view.right, std::max(2, static_cast<int>(plot.width() / (kTickSpacing * layout.fontPixels))));
+    const std::vector<double> xs = roundTicks(
+        view.left, view.right,
+        std::max(2, static_cast<int>(plot.width() / (kTickSpacing * layout.fontPixels))));
     const double xStep = xs.size() > 1 ? xs[1] - xs[0] : 1.0;
     for (const double x : xs) {
         const double px = plot.left() + pixelX(view, plot.width(), x);
@@ -162,7 +162,8 @@ void paintAxes(QPainter& painter, const LandscapeScene& scene, const LandscapeLa
         painter.drawText(QPointF(px - width / 2.0, plot.bottom() + tick + metrics.ascent()), text);
     }
     const std::vector<double> ys =
-        roundTicks(view.top, view.bottom, std::max(2, static_cast<int>(plot.height() / (3.0 * layout.fontPixels))));
+        roundTicks(view.top, view.bottom,
+                   std::max(2, static_cast<int>(plot.height() / (3.0 * layout.fontPixels))));
     const double yStep = ys.size() > 1 ? ys[1] - ys[0] : 1.0;
     double widest = 0.0;
     for (const double y : ys) {
@@ -171,17 +172,17 @@ void paintAxes(QPainter& painter, const LandscapeScene& scene, const LandscapeLa
         const QString text = tickText(y, yStep, scene.decimalSeparator);
         const double width = metrics.horizontalAdvance(text);
         widest = std::max(widest, width);
-        painter.drawText(
-            QPointF(plot.left() - tick * 1.5 - width, py + (metrics.ascent() - metrics.descent()) / 2.0),
-            text);
+        painter.drawText(QPointF(plot.left() - tick * 1.5 - width,
+                                 py + (metrics.ascent() - metrics.descent()) / 2.0),
+                         text);
     }
     const QString x1 = QStringLiteral("x\u2081");
     painter.drawText(QPointF(plot.center().x() - metrics.horizontalAdvance(x1) / 2.0,
                              plot.bottom() + tick + metrics.height() + metrics.ascent()),
                      x1);
     const QString x2 = QStringLiteral("x\u2082");
-    painter.drawText(QPointF(std::max(layout.fontPixels * 0.3,
-                                      plot.left() - tick * 2.5 - widest - metrics.horizontalAdvance(x2)),
+    painter.drawText(QPointF(std::max(layout.fontPixels * 0.3, plot.left() - tick * 2.5 - widest -
+                                                                   metrics.horizontalAdvance(x2)),
                              plot.center().y() + metrics.ascent() / 2.0),
                      x2);
 }
@@ -209,9 +210,11 @@ void paintColourBar(QPainter& painter, const LandscapeScene& scene, const Landsc
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
     for (const double value : ticks) {
         const double py = bar.bottom() - scalePosition(scene.scale, value) * bar.height();
-        painter.drawLine(QPointF(bar.right(), py), QPointF(bar.right() + layout.fontPixels * 0.4, py));
-        const QString text = scene.scale.logarithmic ? powerText(value)
-                                                     : tickText(value, step, scene.decimalSeparator);
+        painter.drawLine(QPointF(bar.right(), py),
+                         QPointF(bar.right() + layout.fontPixels * 0.4, py));
+        const QString text = scene.scale.logarithmic
+                                 ? powerText(value)
+                                 : tickText(value, step, scene.decimalSeparator);
         painter.drawText(QPointF(bar.right() + layout.fontPixels * 0.6,
                                  py + (metrics.ascent() - metrics.descent()) / 2.0),
                          text);
@@ -224,9 +227,10 @@ void paintTitle(QPainter& painter, const LandscapeScene& scene, const LandscapeL
     painter.setFont(font);
     painter.setPen(palette.color(QPalette::WindowText));
     const QFontMetricsF metrics(font);
-    const QString text = metrics.elidedText(scene.title, Qt::ElideRight, size.width() - layout.fontPixels);
-    painter.drawText(QPointF(layout.title.x() - metrics.horizontalAdvance(text) / 2.0, layout.title.y()),
-                     text);
+    const QString text =
+        metrics.elidedText(scene.title, Qt::ElideRight, size.width() - layout.fontPixels);
+    painter.drawText(
+        QPointF(layout.title.x() - metrics.horizontalAdvance(text) / 2.0, layout.title.y()), text);
 }
 
 }  // namespace
@@ -298,9 +302,9 @@ QString tickText(double value, double step, char decimalSeparator) {
 }
 
 QString powerText(double value) {
-    static constexpr std::array<char16_t, 10> kSuperscripts{u'\u2070', u'\u00b9', u'\u00b2', u'\u00b3',
-                                                            u'\u2074', u'\u2075', u'\u2076', u'\u2077',
-                                                            u'\u2078', u'\u2079'};
+    static constexpr std::array<char16_t, 10> kSuperscripts{
+        u'\u2070', u'\u00b9', u'\u00b2', u'\u00b3', u'\u2074',
+        u'\u2075', u'\u2076', u'\u2077', u'\u2078', u'\u2079'};
     const auto exponent = static_cast<int>(std::lround(std::log10(value)));
     QString text = QStringLiteral("10");
     if (exponent < 0) {

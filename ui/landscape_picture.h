@@ -18,12 +18,12 @@ namespace corvane {
 // Every text, line and marker follows the picture's size, so the same view
 // reads from the back of a lecture hall at full screen.
 struct LandscapeLayout {
-    QRectF plot;      // the heat map, the swarm and the axes' frame
+    QRectF plot;  // the heat map, the swarm and the axes' frame
     QRectF colourBar;
-    QPointF title;    // the title's baseline centre
+    QPointF title;  // the title's baseline centre
     double fontPixels = 12.0;
-    double line = 1.0;      // the width of the axes and the ticks
-    double marker = 4.0;    // the radius of a particle's marker
+    double line = 1.0;    // the width of the axes and the ticks
+    double marker = 4.0;  // the radius of a particle's marker
 };
 
 LandscapeLayout landscapeLayout(QSizeF size);

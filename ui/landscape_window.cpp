@@ -93,9 +93,9 @@ QAction* LandscapeWindow::addEntry(const QString& text, const QKeySequence& shor
 
 void LandscapeWindow::setUpMenu() {
     const auto centre = [this] { return plotRect().center() - plotRect().topLeft(); };
-    addEntry(QStringLiteral("Zoom In"), QKeySequence(Qt::Key_Plus),
-             [this, centre] { zoomBy(kZoomStep, centre()); })
-        ->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
+    addEntry(QStringLiteral("Zoom In"), QKeySequence(Qt::Key_Plus), [this, centre] {
+        zoomBy(kZoomStep, centre());
+    })->setShortcuts({QKeySequence(Qt::Key_Plus), QKeySequence(Qt::Key_Equal)});
     addEntry(QStringLiteral("Zoom Out"), QKeySequence(Qt::Key_Minus),
              [this, centre] { zoomBy(1.0 / kZoomStep, centre()); });
     addEntry(QStringLiteral("Whole Range"), QKeySequence(Qt::Key_0), [this] { showWholeRange(); });
@@ -131,10 +131,9 @@ void LandscapeWindow::setUpMenu() {
     addAction(open);
 }
 
-void LandscapeWindow::generationShown(const SwarmParams& params, const Swarm& swarm,
-                                      int generation, const GenerationSummary& summary) {
-    const bool newRange =
-        !run_ || run_->funType != params.funType || run_->maxP != params.maxP;
+void LandscapeWindow::generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+                                      const GenerationSummary& summary) {
+    const bool newRange = !run_ || run_->funType != params.funType || run_->maxP != params.maxP;
     run_ = params;
     dimension_ = swarm.dimension();
     scene_.dots = dotsOf(params, swarm);
@@ -184,8 +183,8 @@ void LandscapeWindow::zoomBy(double factor, QPointF aboutPixel) {
     follow_ = false;
     followAction_->setChecked(false);
     const QRectF plot = plotRect();
-    setFrame(frame_.zoomedAbout(aboutPixel.x(), aboutPixel.y(), plot.width(), plot.height(),
-                                factor));
+    setFrame(
+        frame_.zoomedAbout(aboutPixel.x(), aboutPixel.y(), plot.width(), plot.height(), factor));
 }
 
 void LandscapeWindow::fitSwarm() {
@@ -205,8 +204,8 @@ void LandscapeWindow::fitSwarm() {
     const double least = std::max({std::abs(box.left), std::abs(box.right), std::abs(box.top),
                                    std::abs(box.bottom), 1e-30}) *
                          1e-5;
-    const double margin = std::max({box.right - box.left, box.bottom - box.top, least}) *
-                          kFollowMargin;
+    const double margin =
+        std::max({box.right - box.left, box.bottom - box.top, least}) * kFollowMargin;
     box = {box.left - margin, box.right + margin, box.top - margin, box.bottom + margin};
     const QRectF plot = plotRect();
     frame_ = frameAround(box, plot.width(), plot.height());
@@ -233,7 +232,8 @@ void LandscapeWindow::askForLandscape() {
     job.request.columns = std::max(1, static_cast<int>(std::lround(plot.width() * ratio)));
     job.request.rows = std::max(1, static_cast<int>(std::lround(plot.height() * ratio)));
     job.request.held = scene_.dots.held;
-    job.lineWidth = std::max(1, static_cast<int>(std::lround(landscapeLayout(QSizeF(size())).line * ratio)));
+    job.lineWidth =
+        std::max(1, static_cast<int>(std::lround(landscapeLayout(QSizeF(size())).line * ratio)));
     if (asked_ == job || askLater_.isActive()) {
         return;
     }
@@ -307,16 +307,16 @@ QString LandscapeWindow::title() const {
         return QStringLiteral("No run yet");
     }
     const QString neighbourhood =
-        run_->gloLoc > 0
-            ? QStringLiteral("ring of %1").arg(neighbourhoodSize(*run_) + 1)
-            : QStringLiteral("whole swarm");
-    QString text = QStringLiteral("%1 \u00b7 %2 \u00d7 %3 \u00b7 %4 \u00b7 generation %5 \u00b7 best %6")
-                       .arg(QString::fromUtf8(function->listEntry))
-                       .arg(run_->popSize)
-                       .arg(dimension_)
-                       .arg(neighbourhood)
-                       .arg(scene_.dots.generation)
-                       .arg(shortNumber(scene_.dots.bestValue, separator_));
+        run_->gloLoc > 0 ? QStringLiteral("ring of %1").arg(neighbourhoodSize(*run_) + 1)
+                         : QStringLiteral("whole swarm");
+    QString text =
+        QStringLiteral("%1 \u00b7 %2 \u00d7 %3 \u00b7 %4 \u00b7 generation %5 \u00b7 best %6")
+            .arg(QString::fromUtf8(function->listEntry))
+            .arg(run_->popSize)
+            .arg(dimension_)
+            .arg(neighbourhood)
+            .arg(scene_.dots.generation)
+            .arg(shortNumber(scene_.dots.bestValue, separator_));
     if (seed_) {
         text += QStringLiteral(" \u00b7 seed %1").arg(QString::number(*seed_));
     }
@@ -330,8 +330,9 @@ QString LandscapeWindow::description() const {
     }
     const PlaneView view = planeView();
     const auto number = [this](double value) { return shortNumber(value, separator_); };
-    return QStringLiteral("%1, generation %2, best fitness %3. Showing x1 from %4 to %5 and x2 "
-                          "from %6 to %7.")
+    return QStringLiteral(
+               "%1, generation %2, best fitness %3. Showing x1 from %4 to %5 and x2 "
+               "from %6 to %7.")
         .arg(QString::fromUtf8(function->listEntry), QString::number(scene_.dots.generation),
              QString::fromStdString(formatGeneral(scene_.dots.bestValue, separator_)),
              number(view.left), number(view.right), number(view.top), number(view.bottom));

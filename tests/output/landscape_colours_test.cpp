@@ -35,9 +35,7 @@ Lab labOf(Rgb colour) {
     return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
 }
 
-double distance(const Lab& p, const Lab& q) {
-    return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b);
-}
+double distance(const Lab& p, const Lab& q) { return std::hypot(p.l - q.l, p.a - q.a, p.b - q.b); }
 
 TEST(LandscapeColours, LightnessRisesEvenlyAndNoDotsColourIsNear) {
     constexpr int kSamples = 100;
@@ -58,7 +56,8 @@ TEST(LandscapeColours, LightnessRisesEvenlyAndNoDotsColourIsNear) {
         double nearest = 1e9;
         for (int k = 0; k <= kSamples; ++k) {
             nearest = std::min(
-                nearest, distance(labOf(dot), labOf(scaleColour(static_cast<double>(k) / kSamples))));
+                nearest,
+                distance(labOf(dot), labOf(scaleColour(static_cast<double>(k) / kSamples))));
         }
         EXPECT_GT(nearest, 20.0) << "dot colour " << int{dot.r} << "," << int{dot.g} << ","
                                  << int{dot.b};

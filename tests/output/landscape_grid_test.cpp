@@ -76,8 +76,7 @@ TEST(LandscapeGrid, EveryPointIsTheFunctionsOwnValue) {
             ASSERT_EQ(grid.values.size(), expected.size());
             double worst = 0.0;
             for (std::size_t k = 0; k < expected.size(); ++k) {
-                const double error =
-                    std::abs(grid.values[k] - expected[k]) / std::abs(expected[k]);
+                const double error = std::abs(grid.values[k] - expected[k]) / std::abs(expected[k]);
                 worst = std::max(worst, expected[k] == 0.0 ? grid.values[k] : error);
             }
             EXPECT_LE(worst, 1e-12) << function.name << ", " << slice.name;

@@ -12,8 +12,8 @@ TEST(ViewFrame, ZoomKeepsThePointUnderThePixel) {
     constexpr double kWidth = 900.0;
     constexpr double kHeight = 500.0;
     for (const double factor : {1.25, 0.8, 7.0}) {
-        for (const auto& [px, py] : {std::pair{10.0, 20.0}, std::pair{450.0, 250.0},
-                                    std::pair{899.0, 3.0}}) {
+        for (const auto& [px, py] :
+             {std::pair{10.0, 20.0}, std::pair{450.0, 250.0}, std::pair{899.0, 3.0}}) {
             const PlaneView before = frame.over(kWidth, kHeight);
             const ViewFrame zoomed = frame.zoomedAbout(px, py, kWidth, kHeight, factor);
             const PlaneView after = zoomed.over(kWidth, kHeight);

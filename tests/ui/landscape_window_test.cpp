@@ -114,10 +114,9 @@ TEST_F(LandscapeWindowTest, DotsStandWhereThePlotsDo) {
     // The landscape with no dots on it, to tell where a marker is.
     LandscapeScene bareScene = landscape().scene();
     bareScene.dots = {};
-    const QImage bare =
-        landscapeImage(bareScene, landscape().size(), landscape().devicePixelRatioF(),
-                       landscape().palette())
-            .convertToFormat(QImage::Format_RGB32);
+    const QImage bare = landscapeImage(bareScene, landscape().size(),
+                                       landscape().devicePixelRatioF(), landscape().palette())
+                            .convertToFormat(QImage::Format_RGB32);
     const auto plotLit = [&](QPointF at) {
         for (int dy = -1; dy <= 1; ++dy) {
             for (int dx = -1; dx <= 1; ++dx) {
@@ -183,7 +182,8 @@ TEST_F(LandscapeWindowTest, TheWheelKeepsThePointUnderThePointer) {
             const double span = viewBefore.right - viewBefore.left;
             EXPECT_NEAR(after.x(), before.x(), span * 1e-9) << delta;
             EXPECT_NEAR(after.y(), before.y(), span * 1e-9) << delta;
-            const double zoom = span / (landscape().scene().view.right - landscape().scene().view.left);
+            const double zoom =
+                span / (landscape().scene().view.right - landscape().scene().view.left);
             EXPECT_NEAR(zoom, std::pow(1.25, delta / 120.0), 1e-9) << delta;
         }
     }
@@ -195,9 +195,8 @@ TEST_F(LandscapeWindowTest, WholeRangeHoldsEveryParticleOfGenerationOne) {
     ASSERT_EQ(landscape().scene().dots.generation, 1);
     const auto holdsAll = [this] {
         const QRectF plot = landscape().plotRect();
-        return std::ranges::all_of(landscape().scene().dots.particles, [&](PlanePoint p) {
-            return plot.contains(pixelOf(p));
-        });
+        return std::ranges::all_of(landscape().scene().dots.particles,
+                                   [&](PlanePoint p) { return plot.contains(pixelOf(p)); });
     };
     EXPECT_TRUE(holdsAll()) << "the view at opening";
     key(Qt::Key_P);
@@ -227,13 +226,19 @@ TEST_F(LandscapeWindowTest, EveryEntryHasItsKey) {
     const float maxV = window().params().maxV;
     const QRectF plot = landscape().plotRect();
     const double shortSide = std::min(plot.width(), plot.height());
-    const auto halfShort = [&](const PlaneView& v) { return width(v) * shortSide / plot.width() / 2.0; };
+    const auto halfShort = [&](const PlaneView& v) {
+        return width(v) * shortSide / plot.width() / 2.0;
+    };
     const std::vector<Case> cases{
         {"Zoom In", Qt::Key_Plus, {}, [&](auto& b, auto& a) { return width(a) < width(b); }},
         {"Zoom Out", Qt::Key_Minus, {}, [&](auto& b, auto& a) { return width(a) > width(b); }},
-        {"Plot's View", Qt::Key_P, {},
+        {"Plot's View",
+         Qt::Key_P,
+         {},
          [&](auto&, auto& a) { return std::abs(halfShort(a) - maxP / 10.0) < 1e-4; }},
-        {"Whole Range", Qt::Key_0, {},
+        {"Whole Range",
+         Qt::Key_0,
+         {},
          [&](auto&, auto& a) { return std::abs(halfShort(a) - maxP - maxV) < 1e-4; }},
         {nullptr, Qt::Key_Right, {}, [&](auto& b, auto& a) { return centreX(a) > centreX(b); }},
         {nullptr, Qt::Key_Left, {}, [&](auto& b, auto& a) { return centreX(a) < centreX(b); }},
@@ -243,7 +248,8 @@ TEST_F(LandscapeWindowTest, EveryEntryHasItsKey) {
     const QList<QAction*> entries = landscape().menu().actions();
     for (const Case& c : cases) {
         if (c.entry != nullptr) {
-            const auto entry = std::ranges::find(entries, QString::fromUtf8(c.entry), &QAction::text);
+            const auto entry =
+                std::ranges::find(entries, QString::fromUtf8(c.entry), &QAction::text);
             ASSERT_NE(entry, entries.end()) << c.entry;
             EXPECT_TRUE((*entry)->shortcut().matches(QKeySequence(c.key | c.modifiers)) ==
                         QKeySequence::ExactMatch)
@@ -268,7 +274,8 @@ TEST_F(LandscapeWindowTest, EveryEntryHasItsKey) {
                                   fitted.bottom - fitted.top - (bottom.y - top.y));
     EXPECT_LT(spare, 0.2 * std::max(right.x - left.x, bottom.y - top.y));
     key(Qt::Key_Plus);
-    const auto follow = std::ranges::find(entries, QStringLiteral("Follow the Swarm"), &QAction::text);
+    const auto follow =
+        std::ranges::find(entries, QStringLiteral("Follow the Swarm"), &QAction::text);
     EXPECT_FALSE((*follow)->isChecked());
     // The personal bests come and go.
     EXPECT_TRUE(landscape().scene().personalBests);
@@ -288,10 +295,13 @@ TEST_F(LandscapeWindowTest, DescriptionTitleAndSavedPicture) {
     key(Qt::Key_P);
     QTest::qWait(LandscapeWindow::kAnnounceIntervalMs + 50);
     const QString description = landscape().accessibleDescription();
-    EXPECT_TRUE(description.startsWith(QStringLiteral("Generalized Rastrigrin, generation 4, best fitness ")))
+    EXPECT_TRUE(description.startsWith(
+        QStringLiteral("Generalized Rastrigrin, generation 4, best fitness ")))
         << description.toStdString();
-    EXPECT_TRUE(description.contains(QStringLiteral("and x2 from -0.512 to 0.512."))) << description.toStdString();
-    EXPECT_TRUE(landscape().scene().title.contains(QStringLiteral("40 \u00d7 2"))) << landscape().scene().title.toStdString();
+    EXPECT_TRUE(description.contains(QStringLiteral("and x2 from -0.512 to 0.512.")))
+        << description.toStdString();
+    EXPECT_TRUE(landscape().scene().title.contains(QStringLiteral("40 \u00d7 2")))
+        << landscape().scene().title.toStdString();
     EXPECT_TRUE(landscape().scene().title.contains(QStringLiteral("generation 4")));
 
     QString proposed;
@@ -330,7 +340,8 @@ TEST_F(LandscapeWindowTest, TickLabelsReadFromTheBackOfTheHall) {
     bool pastTicks = false;
     for (int y = top; y < top + 120; ++y) {
         bool inked = false;
-        for (int x = static_cast<int>(plot.left()) + 30; x < static_cast<int>(plot.right()) - 30; ++x) {
+        for (int x = static_cast<int>(plot.left()) + 30; x < static_cast<int>(plot.right()) - 30;
+             ++x) {
             if (contrastRatio(shot.pixelColor(x, y), paper) > 3.0) {
                 inked = true;
                 break;
@@ -371,8 +382,10 @@ TEST_P(LandscapeContrast, TheWindowsTextReadsAtAA) {
     const Band bands[] = {
         {"title", QRect(0, 0, shot.width(), plot.top() - 4)},
         {"x2 ticks", QRect(0, plot.top(), plot.left() - 4, plot.height())},
-        {"x1 ticks", QRect(plot.left(), plot.bottom() + 4, plot.width(), shot.height() - plot.bottom() - 5)},
-        {"colour bar", QRect(bar.right() + 4, bar.top(), shot.width() - bar.right() - 5, bar.height())},
+        {"x1 ticks",
+         QRect(plot.left(), plot.bottom() + 4, plot.width(), shot.height() - plot.bottom() - 5)},
+        {"colour bar",
+         QRect(bar.right() + 4, bar.top(), shot.width() - bar.right() - 5, bar.height())},
     };
     for (const Band& band : bands) {
         EXPECT_GE(measuredContrast(shot, band.box), kReadableContrast)
