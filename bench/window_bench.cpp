@@ -483,6 +483,46 @@ void showLandscape(FrmSwarm& window, bool open) {
     }
 }
 
+// The table's runs, first alone and then with the landscape open; the
+// number of goals missed.
+int runTable(TimingApplication& app, FrmSwarm& window) {
+    int missed = 0;
+    for (const bool landscape : {false, true}) {
+        showLandscape(window, landscape);
+        for (const Scenario& scenario : kScenarios) {
+            const Result r = run(app, window, scenario);
+            const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
+            missed += met ? 0 : 1;
+            const std::string name = std::string(scenario.name) + (landscape ? ", landscape" : "");
+            std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n", name.c_str(),
+                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, scenario.goal,
+                        met ? "" : " MISSED");
+            std::fflush(stdout);
+        }
+    }
+    return missed;
+}
+
+// The liveness row alone and with the landscape open; the goals missed.
+int runLivenessRows(FrmSwarm& window) {
+    int missed = 0;
+    for (const bool landscape : {false, true}) {
+        showLandscape(window, landscape);
+        const Liveness liveness = runLiveness(window);
+        printLiveness(liveness, landscape ? ", landscape open at 1920 x 1080" : "");
+        if (liveness.generationS < 1.0) {
+            std::printf(
+                "  (generations under a second: not the long ones this row is for;"
+                " fewer cores, e.g. taskset -c 0-3, make them longer)\n");
+        }
+        if (!livenessMet(liveness)) {
+            std::printf("  MISSED\n");
+            ++missed;
+        }
+    }
+    return missed;
+}
+
 }  // namespace
 }  // namespace corvane::bench
 
@@ -516,20 +556,7 @@ int main(int argc, char** argv) {
                 qPrintable(QGuiApplication::platformName()), kGenerations);
     std::printf("%-44s %5s %8s %11s %10s %9s %8s\n", "run", "gens", "gen/s", "median ms",
                 "worst ms", "late ms", "goal");
-    int missed = 0;
-    for (const bool landscape : {false, true}) {
-        showLandscape(window, landscape);
-        for (const Scenario& scenario : kScenarios) {
-            const Result r = run(app, window, scenario);
-            const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
-            missed += met ? 0 : 1;
-            const std::string name = std::string(scenario.name) + (landscape ? ", landscape" : "");
-            std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n", name.c_str(),
-                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, scenario.goal,
-                        met ? "" : " MISSED");
-            std::fflush(stdout);
-        }
-    }
+    int missed = runTable(app, window);
     std::printf(
         "\ntick = the timer's event (showing the generation, labels) plus the repaint after it\n"
         "late = mean time a tick began past its interval after the previous tick's handler\n"
@@ -538,19 +565,6 @@ int main(int argc, char** argv) {
     if (!withLiveness) {
         return missed == 0 ? 0 : 1;
     }
-    for (const bool landscape : {false, true}) {
-        showLandscape(window, landscape);
-        const Liveness liveness = runLiveness(window);
-        printLiveness(liveness, landscape ? ", landscape open at 1920 x 1080" : "");
-        if (liveness.generationS < 1.0) {
-            std::printf(
-                "  (generations under a second: not the long ones this row is for;"
-                " fewer cores, e.g. taskset -c 0-3, make them longer)\n");
-        }
-        if (!livenessMet(liveness)) {
-            std::printf("  MISSED\n");
-            ++missed;
-        }
-    }
+    missed += runLivenessRows(window);
     return missed == 0 ? 0 : 1;
 }

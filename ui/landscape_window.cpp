@@ -264,9 +264,10 @@ void LandscapeWindow::takePicture() {
         return;
     }
     const LandscapeRequest& request = picture->job.request;
-    scene_.heat = QImage(reinterpret_cast<const uchar*>(picture->pixels.data()), request.columns,
-                         request.rows, request.columns * 4, QImage::Format_RGB32)
-                      .copy();
+    scene_.heat =
+        QImage(reinterpret_cast<const uchar*>(picture->pixels.data()), request.columns,
+               request.rows, static_cast<qsizetype>(request.columns) * 4, QImage::Format_RGB32)
+            .copy();
     scene_.heatView = request.view;
     scene_.scale = std::move(picture->scale);
     redraw();

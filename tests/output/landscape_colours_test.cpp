@@ -131,7 +131,8 @@ TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
         const double step = scale.levels[1] - scale.levels[0];
         const bool crossed = std::floor(grid.value(c, 1) / step + 1e-9) !=
                              std::floor(grid.value(c + 1, 1) / step + 1e-9);
-        const int difference = apart(pixels[static_cast<std::size_t>(grid.columns + c)], plain);
+        const int difference = apart(
+            pixels[static_cast<std::size_t>(grid.columns) + static_cast<std::size_t>(c)], plain);
         if (crossed) {
             EXPECT_GT(difference, 20) << "no line at column " << c;
         } else {

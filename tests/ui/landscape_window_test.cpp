@@ -308,7 +308,7 @@ TEST_F(LandscapeWindowTest, DescriptionTitleAndSavedPicture) {
     const QString target = scratchPath(QStringLiteral("landscape.png"));
     landscape().setAskSaveName([&](QWidget&, const QString&, const QString& name, const QString&) {
         proposed = name;
-        return target;
+        return QString(target);
     });
     key(Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(QFileInfo(proposed).fileName(),
