@@ -32,8 +32,8 @@ constexpr std::array<Rgb, 11> kScale{{
 
 // The scale is logarithmic when half the values lie in this lowest share of
 // their span: a steep function (Rosenbrock's walls) would otherwise leave
-// all but its corners at the dark end.
-constexpr double kSkewedShare = 0.1;
+// its valley and all but its corners at the dark end.
+constexpr double kSkewedShare = 0.25;
 // About this many values are sampled for the median.
 constexpr std::size_t kMedianSample = 4099;
 // A logarithmic scale shows at most this many decades below its top.

@@ -293,6 +293,14 @@ QImage landscapeImage(const LandscapeScene& scene, QSize size, double pixelRatio
 }
 
 QString tickText(double value, double step, char decimalSeparator) {
+    // Large round values as a digit or two times a power of ten, which a
+    // label beside the colour bar has room for.
+    constexpr double kLongFrom = 1e5;
+    if (std::abs(value) >= kLongFrom) {
+        const double decade = std::pow(10.0, std::floor(std::log10(step)));
+        QString text = tickText(value / decade, step / decade, decimalSeparator);
+        return text + QStringLiteral("\u00d7") + powerText(decade);
+    }
     const int decimals =
         step > 0.0 ? std::max(0, static_cast<int>(std::ceil(-std::log10(step) - 1e-9))) : 0;
     QString text = QString::number(value, 'f', decimals);
