@@ -242,6 +242,7 @@ void LandscapeWindow::askForLandscape() {
         return;
     }
     asked_ = job;
+    ++landscapesAsked_;
     sinceAsked_.start();
     worker_.draw(std::move(job));
 }

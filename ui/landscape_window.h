@@ -54,6 +54,8 @@ public:
     const LandscapeScene& scene() const { return scene_; }
     QRectF plotRect() const { return landscapeLayout(QSizeF(size())).plot; }
     const QMenu& menu() const { return menu_; }
+    // How many landscapes have been asked of the worker.
+    int landscapesAsked() const { return landscapesAsked_; }
     // The view's entries, as the menu offers them.
     void showWholeRange();
     void showPlotsView();
@@ -105,6 +107,7 @@ private:
     ViewFrame frame_;
     bool follow_ = false;
     std::optional<LandscapeJob> asked_;
+    int landscapesAsked_ = 0;
     QElapsedTimer sinceAsked_;
     QTimer askLater_;
     QElapsedTimer sinceDescribed_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QImage>
 #include <QWheelEvent>
@@ -187,6 +188,27 @@ TEST_F(LandscapeWindowTest, TheWheelKeepsThePointUnderThePointer) {
             EXPECT_NEAR(zoom, std::pow(1.25, delta / 120.0), 1e-9) << delta;
         }
     }
+}
+
+TEST_F(LandscapeWindowTest, ALandscapeIsAskedForOnlyWhenWhatItShowsChanges) {
+    // Two coordinates hold nothing: the generations of a run change only the
+    // dots, and the landscape is drawn once, for the run's first.
+    openLandscape();
+    const int before = landscape().landscapesAsked();
+    runRastrigin(40);
+    EXPECT_EQ(landscape().landscapesAsked() - before, 1);
+    // A stream of zooms is drawn at most four times a second.
+    QElapsedTimer clock;
+    clock.start();
+    const int streamed = landscape().landscapesAsked();
+    while (clock.elapsed() < 1200) {
+        key(Qt::Key_Plus);
+        QTest::qWait(20);
+    }
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_LE(landscape().landscapesAsked() - streamed,
+              1 + elapsed / LandscapeWindow::kDrawIntervalMs);
+    EXPECT_GE(landscape().landscapesAsked() - streamed, 2) << "and drawn while they go on";
 }
 
 TEST_F(LandscapeWindowTest, WholeRangeHoldsEveryParticleOfGenerationOne) {
