@@ -4,7 +4,8 @@
 // follows). Then a liveness row: a run whose generations take a second or
 // more, during which a thread of the benchmark's own posts an event every
 // 5 ms and the window's handling of each is timed, up to a Stop in the
-// middle of a generation.
+// middle of a generation. Each of them again with the landscape window open
+// at 1920 x 1080, drawing its landscape as the run goes.
 //
 //   QT_QPA_PLATFORM=offscreen window_bench
 //   xvfb-run -a window_bench          (or any X display in DISPLAY)
@@ -127,6 +128,7 @@ struct Scenario {
 };
 
 constexpr int kGenerations = 200;
+constexpr QSize kLandscapeSize{1920, 1080};
 
 // The window's defaults but for these fields; the generation limit makes the
 // run end by itself after kGenerations, and an error threshold of 0 keeps a
@@ -439,10 +441,10 @@ Liveness runLiveness(FrmSwarm& window) {
     return result;
 }
 
-void printLiveness(const Liveness& r) {
+void printLiveness(const Liveness& r, const char* with) {
     std::printf(
-        "\nliveness: Rastrigin %d x %d, gloLoc 2 (%.2f GB), %d generations shown, then Stop\n",
-        r.popSize, kLivenessDimension, r.gigabytes, kLivenessGenerations);
+        "\nliveness%s: Rastrigin %d x %d, gloLoc 2 (%.2f GB), %d generations shown, then Stop\n",
+        with, r.popSize, kLivenessDimension, r.gigabytes, kLivenessGenerations);
     std::printf("  Run to generation 1 shown     %8.2f s   (scatter and first generation)\n",
                 r.firstShownS);
     std::printf("  a generation                  %8.2f s   (mean between those shown)\n",
@@ -464,6 +466,61 @@ void printLiveness(const Liveness& r) {
 bool livenessMet(const Liveness& r) {
     return r.scattering.maxMs < 100.0 && r.generating.maxMs < 100.0 && r.stopToIdleMs >= 0.0 &&
            r.stopToIdleMs < 100.0 && r.stopToEngineIdleMs < 100.0;
+}
+
+// The landscape window open at full HD beside the main window, or closed.
+void showLandscape(FrmSwarm& window, bool open) {
+    LandscapeWindow& landscape = window.landscapeWindow();
+    if (!open) {
+        landscape.hide();
+        return;
+    }
+    window.showLandscape();
+    landscape.resize(kLandscapeSize);
+    if (!QTest::qWaitForWindowExposed(&landscape)) {
+        std::fprintf(stderr, "window_bench: the landscape window was never shown\n");
+        std::exit(2);
+    }
+}
+
+// The table's runs, first alone and then with the landscape open; the
+// number of goals missed.
+int runTable(TimingApplication& app, FrmSwarm& window) {
+    int missed = 0;
+    for (const bool landscape : {false, true}) {
+        showLandscape(window, landscape);
+        for (const Scenario& scenario : kScenarios) {
+            const Result r = run(app, window, scenario);
+            const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
+            missed += met ? 0 : 1;
+            const std::string name = std::string(scenario.name) + (landscape ? ", landscape" : "");
+            std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n", name.c_str(),
+                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, scenario.goal,
+                        met ? "" : " MISSED");
+            std::fflush(stdout);
+        }
+    }
+    return missed;
+}
+
+// The liveness row alone and with the landscape open; the goals missed.
+int runLivenessRows(FrmSwarm& window) {
+    int missed = 0;
+    for (const bool landscape : {false, true}) {
+        showLandscape(window, landscape);
+        const Liveness liveness = runLiveness(window);
+        printLiveness(liveness, landscape ? ", landscape open at 1920 x 1080" : "");
+        if (liveness.generationS < 1.0) {
+            std::printf(
+                "  (generations under a second: not the long ones this row is for;"
+                " fewer cores, e.g. taskset -c 0-3, make them longer)\n");
+        }
+        if (!livenessMet(liveness)) {
+            std::printf("  MISSED\n");
+            ++missed;
+        }
+    }
+    return missed;
 }
 
 }  // namespace
@@ -497,35 +554,17 @@ int main(int argc, char** argv) {
 
     std::printf("platform %s, %d generations a run, the window's 50 ms timer\n\n",
                 qPrintable(QGuiApplication::platformName()), kGenerations);
-    std::printf("%-36s %5s %8s %11s %10s %9s %8s\n", "run", "gens", "gen/s", "median ms",
+    std::printf("%-44s %5s %8s %11s %10s %9s %8s\n", "run", "gens", "gen/s", "median ms",
                 "worst ms", "late ms", "goal");
-    int missed = 0;
-    for (const Scenario& scenario : kScenarios) {
-        const Result r = run(app, window, scenario);
-        const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
-        missed += met ? 0 : 1;
-        std::printf("%-36s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n",
-                    std::string(scenario.name).c_str(), r.generations, r.perSecond, r.medianMs,
-                    r.worstMs, r.lateMs, scenario.goal, met ? "" : " MISSED");
-        std::fflush(stdout);
-    }
+    int missed = runTable(app, window);
     std::printf(
         "\ntick = the timer's event (showing the generation, labels) plus the repaint after it\n"
-        "late = mean time a tick began past its interval after the previous tick's handler\n");
+        "late = mean time a tick began past its interval after the previous tick's handler\n"
+        "landscape = the landscape window open at 1920 x 1080 beside the main window\n");
     std::fflush(stdout);
     if (!withLiveness) {
         return missed == 0 ? 0 : 1;
     }
-    const Liveness liveness = runLiveness(window);
-    printLiveness(liveness);
-    if (liveness.generationS < 1.0) {
-        std::printf(
-            "  (generations under a second: not the long ones this row is for;"
-            " fewer cores, e.g. taskset -c 0-3, make them longer)\n");
-    }
-    if (!livenessMet(liveness)) {
-        std::printf("  MISSED\n");
-        ++missed;
-    }
+    missed += runLivenessRows(window);
     return missed == 0 ? 0 : 1;
 }

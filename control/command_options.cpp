@@ -19,7 +19,7 @@ namespace corvane {
 namespace {
 
 // The options that fill no field.
-enum class Extra { function, seed, batch, runs, help, version };
+enum class Extra { function, seed, batch, runs, landscape, help, version };
 
 struct ExtraOption {
     Extra id;
@@ -29,11 +29,12 @@ struct ExtraOption {
 
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
-constexpr std::array<ExtraOption, 6> kExtraOptions{{
+constexpr std::array<ExtraOption, 7> kExtraOptions{{
     {Extra::function, "function", "NAME"},
     {Extra::seed, "seed", "N"},
     {Extra::batch, "batch", ""},
     {Extra::runs, "runs", "K"},
+    {Extra::landscape, "landscape", ""},
     {Extra::help, "help", ""},
     {Extra::version, "version", ""},
 }};
@@ -101,6 +102,8 @@ std::string helpOf(const ExtraOption& option) {
                    "one line per run";
         case Extra::runs:
             return "with --batch: K runs, run k from seed N + k - 1\n(default 1)";
+        case Extra::landscape:
+            return "open the landscape window at start";
         case Extra::help:
             return "print this help and exit";
         case Extra::version:
@@ -264,6 +267,9 @@ private:
             case Extra::batch:
                 line_.action = CommandLine::Action::batch;
                 return std::nullopt;
+            case Extra::landscape:
+                line_.landscape = true;
+                return std::nullopt;
             case Extra::help:
                 help = true;
                 return std::nullopt;
@@ -290,6 +296,9 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
     }
     if (store.runsGiven && line.action != CommandLine::Action::batch) {
         return CommandLineError{"option '--runs' needs '--batch'"};
+    }
+    if (line.landscape && line.action == CommandLine::Action::batch) {
+        return CommandLineError{"option '--landscape' needs the window, not '--batch'"};
     }
     return line;
 }

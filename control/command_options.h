@@ -28,6 +28,7 @@ struct CommandLine {
     Action action = Action::window;
     RunRequest request;
     std::uint64_t runs = 1;  // --batch only
+    bool landscape = false;  // the landscape window opens at start
     // Single-dash options (and an operand straight after one), the window
     // toolkit's own, such as -style=fusion or -platform offscreen.
     std::vector<std::string_view> toolkitArguments;

@@ -14,6 +14,7 @@
 #include "control/entry_fields.h"
 #include "control/field_messages.h"
 #include "control/field_parsing.h"
+#include "control/generation_watcher.h"
 #include "control/memory_rule.h"
 #include "engine/benchmarks.h"
 #include "engine/engine_worker.h"
@@ -340,6 +341,9 @@ void RunController::showGeneration() {
         Swarm& swarm = records_.swarm;
         history_->record(flags.iterCount, summary.bestValue, summary.bestIndex,
                          {&swarm.fitness(1), static_cast<std::size_t>(swarm.popSize())});
+    }
+    if (watcher_ != nullptr) {
+        watcher_->generationShown(records_.params, records_.swarm, flags.iterCount, summary);
     }
     std::optional<std::string> writeError;
     if (summary.terminated) {

@@ -17,6 +17,7 @@ namespace corvane {
 
 class ControlPanel;
 class EngineWorker;
+class GenerationWatcher;
 class RandomSource;
 class RunHistory;
 class Swarm;
@@ -70,6 +71,8 @@ public:
     // Every generation from now on is kept in history, which each Run
     // starts afresh; nullptr keeps none.
     void keepHistory(RunHistory* history) { history_ = history; }
+    // Every generation from now on is shown to watcher too; nullptr: to none.
+    void watchGenerations(GenerationWatcher* watcher) { watcher_ = watcher; }
     // The current or the last run, from its first Run on.
     const std::optional<RunRecipe>& lastRun() const { return lastRun_; }
     // Every scatter and generation from now on is computed one ahead on
@@ -141,6 +144,7 @@ private:
     SwarmParams accepted_;
     std::optional<RunRecipe> lastRun_;
     RunHistory* history_ = nullptr;
+    GenerationWatcher* watcher_ = nullptr;
 
     EngineWorker* worker_ = nullptr;
     Ahead ahead_ = Ahead::none;

@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstddef>
 #include <utility>
+#include <vector>
 
+#include "engine/function_slices.h"
 #include "engine/swarm_state.h"
 #include "engine/trig.h"
 
@@ -168,6 +170,169 @@ void evalf6(Swarm& swarm, ParticleRange particles) {
         }
     }
 }
+
+// The forms over the plane. Each point's terms are formed as the evaluator
+// forms them; only the held coordinates' share is added as one sum.
+namespace {
+
+double rastriginTerm(double x, double c) { return (square(x) + 10.0) - 10.0 * c; }
+
+void cosinesOf(std::span<const float> x, double factor, std::vector<double>& out) {
+    out.resize(x.size());
+    for (std::size_t k = 0; k < x.size(); ++k) {
+        out[k] = static_cast<double>(x[k]) * factor;
+    }
+    cosines(out, out);
+}
+
+double cosineOf(double x) {
+    double value = x;
+    cosines({&value, 1}, {&value, 1});
+    return value;
+}
+
+void squaresOf(std::span<const float> x, std::vector<double>& out) {
+    out.resize(x.size());
+    std::ranges::transform(x, out.begin(), [](float v) { return square(v); });
+}
+
+HeldPart holdSphere(std::span<const float> held) {
+    HeldPart part;
+    for (const float x : held) {
+        part.sum += square(x);
+    }
+    return part;
+}
+
+void sphereColumns(std::span<const float> x1, ColumnTerms& terms) { squaresOf(x1, terms.first); }
+
+void sphereRow(const ColumnTerms& terms, float x2, const HeldPart& held, std::span<double> out) {
+    const double second = square(x2);
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        out[c] = (terms.first[c] + second) + held.sum;
+    }
+}
+
+double rosenbrockTerm(double xd, double next) {
+    const double bracket = next - square(xd);
+    return 100.0 * square(bracket) + square(xd - 1.0);
+}
+
+HeldPart holdRosenbrock(std::span<const float> held) {
+    HeldPart part;
+    if (!held.empty()) {
+        part.third = held.front();
+        part.hasThird = true;
+    }
+    for (std::size_t d = 0; d + 1 < held.size(); ++d) {
+        part.sum += rosenbrockTerm(held[d], held[d + 1]);
+    }
+    return part;
+}
+
+void rosenbrockColumns(std::span<const float> x1, ColumnTerms& terms) {
+    squaresOf(x1, terms.first);
+    terms.second.resize(x1.size());
+    std::ranges::transform(x1, terms.second.begin(),
+                           [](float v) { return square(static_cast<double>(v) - 1.0); });
+}
+
+void rosenbrockRow(const ColumnTerms& terms, float x2, const HeldPart& held,
+                   std::span<double> out) {
+    const double link = held.hasThird ? rosenbrockTerm(x2, held.third) : 0.0;
+    const double second = x2;
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        const double bracket = second - terms.first[c];
+        out[c] = ((100.0 * square(bracket) + terms.second[c]) + link) + held.sum;
+    }
+}
+
+HeldPart holdRastrigin(std::span<const float> held) {
+    std::vector<double> c;
+    cosinesOf(held, RastriginRow::kFactor, c);
+    HeldPart part;
+    for (std::size_t d = 0; d < held.size(); ++d) {
+        part.sum += rastriginTerm(held[d], c[d]);
+    }
+    return part;
+}
+
+void rastriginColumns(std::span<const float> x1, ColumnTerms& terms) {
+    cosinesOf(x1, RastriginRow::kFactor, terms.first);
+    for (std::size_t c = 0; c < x1.size(); ++c) {
+        terms.first[c] = rastriginTerm(x1[c], terms.first[c]);
+    }
+}
+
+void rastriginRow(const ColumnTerms& terms, float x2, const HeldPart& held, std::span<double> out) {
+    const double second =
+        rastriginTerm(x2, cosineOf(static_cast<double>(x2) * RastriginRow::kFactor));
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        out[c] = (terms.first[c] + second) + held.sum;
+    }
+}
+
+HeldPart holdGriewank(std::span<const float> held) {
+    std::vector<double> c(held.size());
+    GriewankRow::arguments(held.data(), 2, held.size(), c.data());
+    cosines(c, c);
+    HeldPart part;
+    for (std::size_t d = 0; d < held.size(); ++d) {
+        part.sum += square(held[d]);
+        part.product *= c[d];
+    }
+    return part;
+}
+
+void griewankColumns(std::span<const float> x1, ColumnTerms& terms) {
+    squaresOf(x1, terms.first);
+    // Over the square root of 1, which changes nothing.
+    cosinesOf(x1, 1.0, terms.second);
+}
+
+void griewankRow(const ColumnTerms& terms, float x2, const HeldPart& held, std::span<double> out) {
+    double argument = 0.0;
+    GriewankRow::arguments(&x2, 1, 1, &argument);
+    const double c2 = cosineOf(argument);
+    const double second = square(x2);
+    for (std::size_t c = 0; c < out.size(); ++c) {
+        const double sum = (terms.first[c] + second) + held.sum;
+        const double product = (terms.second[c] * c2) * held.product;
+        out[c] = (0.00025 * sum - product) + 1.0;
+    }
+}
+
+HeldPart holdNothing(std::span<const float> /*held*/) { return {}; }
+
+void schafferColumns(std::span<const float> x1, ColumnTerms& terms) { squaresOf(x1, terms.first); }
+
+void schafferRow(const ColumnTerms& terms, float x2, const HeldPart& /*held*/,
+                 std::span<double> out) {
+    const double second = static_cast<double>(x2) * static_cast<double>(x2);
+    double s[kTrigBlock];
+    double sine[kTrigBlock];
+    for (std::size_t first = 0; first < out.size(); first += kTrigBlock) {
+        const std::size_t count = std::min(kTrigBlock, out.size() - first);
+        for (std::size_t k = 0; k < count; ++k) {
+            s[k] = terms.first[first + k] + second;
+            sine[k] = std::sqrt(s[k]);
+        }
+        sines({sine, count}, {sine, count});
+        for (std::size_t k = 0; k < count; ++k) {
+            const double a = square(sine[k]) - 0.5;
+            const double b = square(0.001 * s[k] + 1.0);
+            out[first + k] = 1.0 - (0.5 - a / b);
+        }
+    }
+}
+
+}  // namespace
+
+const SliceForm kSphereSlice{&holdSphere, &sphereColumns, &sphereRow};
+const SliceForm kRosenbrockSlice{&holdRosenbrock, &rosenbrockColumns, &rosenbrockRow};
+const SliceForm kRastriginSlice{&holdRastrigin, &rastriginColumns, &rastriginRow};
+const SliceForm kGriewankSlice{&holdGriewank, &griewankColumns, &griewankRow};
+const SliceForm kSchafferF6Slice{&holdNothing, &schafferColumns, &schafferRow};
 
 const BenchmarkFunction* findFunction(std::int16_t funType) {
     for (const BenchmarkFunction& function : kBenchmarkFunctions) {

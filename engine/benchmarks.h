@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "engine/function_slices.h"
 #include "engine/parallelism.h"
 
 namespace corvane {
@@ -38,19 +39,22 @@ struct BenchmarkFunction {
     std::string_view name;       // how the command line and file names call it
     std::string_view listName;   // the list's spelling, which the command line takes too
     void (*evaluator)(Swarm&, ParticleRange);
-    int fixedDimension;  // the dimension every run of it has; 0: the entered one
+    int fixedDimension;      // the dimension every run of it has; 0: the entered one
+    const SliceForm* slice;  // its values over the plane of coordinates 1 and 2
 };
 
 // The one table of benchmark functions, in list order. The window's list,
 // the dispatch and the tests all iterate it.
 inline constexpr std::array<BenchmarkFunction, 5> kBenchmarkFunctions{{
-    {FunctionCode::sphere, "Sphere", "Sphere", "sphere", "sphere", &evalf0, 0},
-    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", "rosenbrock", "rosenbrock", &evalf1, 0},
+    {FunctionCode::sphere, "Sphere", "Sphere", "sphere", "sphere", &evalf0, 0, &kSphereSlice},
+    {FunctionCode::rosenbrock, "Rosenbrock", "Rosenbrock", "rosenbrock", "rosenbrock", &evalf1, 0,
+     &kRosenbrockSlice},
     {FunctionCode::rastrigin, "Generalized Rastrigrin", "Generalized Rastrigrin", "rastrigin",
-     "rastrigrin", &evalf2, 0},
+     "rastrigrin", &evalf2, 0, &kRastriginSlice},
     {FunctionCode::griewank, "Generalized Griewank", "Generalized Greiwank", "griewank", "griewank",
-     &evalf3, 0},
-    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", "shaffer-f6", &evalf6, 2},
+     &evalf3, 0, &kGriewankSlice},
+    {FunctionCode::schafferF6, "Shaffer F6", "Shaffer F6", "schaffer-f6", "shaffer-f6", &evalf6, 2,
+     &kSchafferF6Slice},
 }};
 
 // The table entry for a code, or nullptr for a code that is not in it.

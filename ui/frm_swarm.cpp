@@ -133,12 +133,14 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
       entry_(formats_),
       guard_(*this, [this](const QString& message) { showWarning(*this, message); }),
       historyWindow_(history_, formats_.decimalSeparator()),
+      landscapeWindow_(formats_.decimalSeparator()),
       plotMenu_(*this, *widget(Item::picSwarm1)),
       courier_([this](const std::string& message) {
           threadCalls_.post([this, message] { panel_.showMessage(message); });
       }),
       engine_([this] { threadCalls_.post([this] { hearEngine(); }); }) {
     controller_.keepHistory(&history_);
+    controller_.watchGenerations(&landscapeWindow_);
     controller_.computeAhead(&engine_);
     setUpWindow();
     setUpEntry();
@@ -318,6 +320,8 @@ void FrmSwarm::setUpPlotMenu() {
         historyWindow_.raise();
         historyWindow_.activateWindow();
     });
+    plotMenu_.addEntry(QStringLiteral("Show Landscape"), QKeySequence(Qt::CTRL | Qt::Key_L),
+                       [this] { showLandscape(); });
     plotMenu_.addEntry(QStringLiteral("Copy Picture"),
                        QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C),
                        [this] { copyPlotPicture(*widgetAs<PlotWidget>(Item::picSwarm1)); });
@@ -331,6 +335,12 @@ void FrmSwarm::setUpPlotMenu() {
             }
         });
     copyRun_->setEnabled(false);
+}
+
+void FrmSwarm::showLandscape() {
+    landscapeWindow_.show();
+    landscapeWindow_.raise();
+    landscapeWindow_.activateWindow();
 }
 
 void FrmSwarm::savePicture() {
@@ -358,6 +368,7 @@ void FrmSwarm::showLastRun() {
         return;
     }
     shownSeed_ = run->seed;
+    landscapeWindow_.setSeed(run->seed);
     copyRun_->setEnabled(true);
     const ItemRow& row = rowOf(Item::picSwarm1);
     widget(Item::picSwarm1)

@@ -34,7 +34,9 @@
 // paused run's next tick, Show History opens the HistoryWindow that follows
 // the RunHistory the controller records every generation into, Copy and
 // Save Picture take the plot's pixels, and Copy Run as Command puts on the
-// clipboard the batch command that repeats the run from its recipe.
+// clipboard the batch command that repeats the run from its recipe, and
+// Show Landscape opens the LandscapeWindow, which the controller shows every
+// generation to as it shows it.
 
 #include <QWidget>
 
@@ -53,6 +55,7 @@
 #include "ui/empty_field_guard.h"
 #include "ui/file_saving.h"
 #include "ui/history_window.h"
+#include "ui/landscape_window.h"
 #include "ui/parameter_entry.h"
 #include "ui/plot_menu.h"
 #include "ui/plot_widget.h"
@@ -84,6 +87,9 @@ public:
     const PlotMenu& plotMenu() const { return plotMenu_; }
     const RunHistory& history() const { return history_; }
     HistoryWindow& historyWindow() { return historyWindow_; }
+    LandscapeWindow& landscapeWindow() { return landscapeWindow_; }
+    // Opens the landscape window, or brings it to the front.
+    void showLandscape();
     // How Save Picture... asks for a file name; a file dialog unless set.
     void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
     const RunController& controller() const { return controller_; }
@@ -147,6 +153,7 @@ private:
     EmptyFieldGuard guard_;
     RunHistory history_;
     HistoryWindow historyWindow_;
+    LandscapeWindow landscapeWindow_;
     PlotMenu plotMenu_;
     QAction* step_ = nullptr;
     QAction* copyRun_ = nullptr;

@@ -53,5 +53,8 @@ int main(int argc, char* argv[]) {
 
     corvane::FrmSwarm window([] { QApplication::quit(); }, line.request);
     corvane::showWindow(window);
+    if (line.landscape) {
+        window.showLandscape();
+    }
     return QApplication::exec();
 }

@@ -65,6 +65,9 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
          "corvane: invalid argument '0' for '--runs': a whole number from 1 to 1000000000\n"},
         {{"--runs=3"}, "corvane: option '--runs' needs '--batch'\n"},
         {{"--batch=yes"}, "corvane: option '--batch' doesn't allow an argument\n"},
+        {{"--landscape=yes"}, "corvane: option '--landscape' doesn't allow an argument\n"},
+        {{"--batch", "--landscape"},
+         "corvane: option '--landscape' needs the window, not '--batch'\n"},
         {{"psoutfil.txt"}, "corvane: extra operand 'psoutfil.txt'\n"},
         {{"--", "--population=40"}, "corvane: extra operand '--population=40'\n"},
         {{"--batch", "-style=fusion"}, "corvane: unrecognized option '-style=fusion'\n"},
@@ -193,6 +196,10 @@ TEST(CommandLine, FillsTheFieldsChoosesTheFunctionAndTakesTheSeed) {
     EXPECT_EQ(text(Control::MaxVText), std::nullopt);
     EXPECT_EQ(line.request.function, FunctionCode::schafferF6);
     EXPECT_EQ(line.request.seed, 18446744073709551615ULL);
+    EXPECT_FALSE(line.landscape);
+    const Answer landscape = read({"--landscape", "--function=rastrigin"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(landscape.result)) << landscape.err;
+    EXPECT_TRUE(std::get<CommandLine>(landscape.result).landscape);
 }
 
 TEST(CommandLine, FunctionByNameOrCode) {
@@ -347,7 +354,7 @@ TEST(CommandLine, TheManualPageNamesEveryOption) {
             << option;
         ++options;
     }
-    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 6);
+    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 7);
 }
 
 }  // namespace
