@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -12,8 +13,10 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "control/batch_watch.h"
 #include "control/control_panel.h"
 #include "control/memory_group.h"
 #include "control/memory_rule.h"
@@ -24,6 +27,7 @@
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
+#include "output/report_append.h"
 #include "output/results_file.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
@@ -130,24 +134,53 @@ struct FinishedRun {
 // Writes the finished runs in run order on a thread of its own, so no run
 // waits for the file: whatever has finished in an unbroken line from the
 // next run to write goes to the file in one append, and only then are its
-// lines printed. A fault stops the writing; what was written before stays.
+// lines printed. The file stays open from the first append to the last. A
+// run that did not finish ends the writing, so what is written is always
+// runs 1 to m; so does a fault, and what was written before stays.
 class RunSequence {
 public:
     // False when the line could not be printed, which stops the writing.
     using Print = std::function<bool(const std::string&)>;
     using Fail = std::function<void(const std::string&)>;
 
-    RunSequence(Print print, Fail fail)
-        : print_(std::move(print)), fail_(std::move(fail)), writer_([this] { write(); }) {}
+    // At most `ahead` runs are taken beyond the last one written.
+    RunSequence(std::uint64_t ahead, BatchState& state, Print print, Fail fail)
+        : ahead_(ahead),
+          state_(state),
+          print_(std::move(print)),
+          fail_(std::move(fail)),
+          writer_([this] { write(); }) {}
     ~RunSequence() { finish(); }
     RunSequence(const RunSequence&) = delete;
     RunSequence& operator=(const RunSequence&) = delete;
+
+    // Waits until run is near enough to the writer to be taken; false when
+    // stopping() says to stop first.
+    bool admit(std::uint64_t run, const std::function<bool()>& stopping) {
+        std::unique_lock lock(mutex_);
+        if (run < written_ + ahead_) {
+            return true;
+        }
+        state_.waitingForWriter.fetch_add(1);
+        // A stop is a flag, not an event: looked at now and then.
+        while (run >= written_ + ahead_ && !stopping()) {
+            room_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        state_.waitingForWriter.fetch_sub(1);
+        return run < written_ + ahead_;
+    }
 
     // Called once for every run taken: with nothing for a run that did not
     // finish.
     void complete(std::uint64_t run, std::optional<FinishedRun> finished) {
         {
             const std::lock_guard lock(mutex_);
+            if (ended_) {
+                return;
+            }
+            if (finished) {
+                state_.heldRuns.fetch_add(1);
+            }
             waiting_.emplace(run, std::move(finished));
         }
         changed_.notify_one();
@@ -166,25 +199,40 @@ public:
     }
 
 private:
-    // The runs from the next one on that are done, in order.
+    // The runs from the next one on that are done, in order, up to the
+    // first that did not finish, which ends the sequence.
     std::vector<FinishedRun> takeReady() {
         std::vector<FinishedRun> ready;
-        while (!waiting_.empty() && waiting_.begin()->first == next_) {
-            if (waiting_.begin()->second) {
-                ready.push_back(std::move(*waiting_.begin()->second));
+        while (!ended_ && !waiting_.empty() && waiting_.begin()->first == next_) {
+            if (!waiting_.begin()->second) {
+                ended_ = true;
+                dropWaiting();
+                break;
             }
+            ready.push_back(std::move(*waiting_.begin()->second));
             waiting_.erase(waiting_.begin());
             ++next_;
         }
         return ready;
     }
 
+    void dropWaiting() {
+        for (const auto& [run, finished] : waiting_) {
+            if (finished) {
+                state_.heldRuns.fetch_sub(1);
+            }
+        }
+        waiting_.clear();
+    }
+
+    bool nextIsReady() const {
+        return !ended_ && !waiting_.empty() && waiting_.begin()->first == next_;
+    }
+
     void write() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] {
-                return finishing_ || (!waiting_.empty() && waiting_.begin()->first == next_);
-            });
+            changed_.wait(lock, [this] { return finishing_ || nextIsReady(); });
             std::vector<FinishedRun> ready = takeReady();
             const bool last = finishing_;
             lock.unlock();
@@ -192,13 +240,24 @@ private:
                 writeRuns(ready);
             }
             lock.lock();
-            if (last && (waiting_.empty() || waiting_.begin()->first != next_)) {
-                return;
+            written_ += ready.size();
+            state_.heldRuns.fetch_sub(ready.size());
+            room_.notify_all();
+            if (last && !nextIsReady()) {
+                break;
+            }
+        }
+        lock.unlock();
+        if (file_ && !failed_) {
+            if (const auto fault = file_->close()) {
+                failed_ = true;
+                fail_(*fault);
             }
         }
     }
 
-    void writeRuns(const std::vector<FinishedRun>& runs) {
+    // Appends the runs' reports to the file, opened for the first of them.
+    std::optional<std::string> append(const std::vector<FinishedRun>& runs) {
         const auto reports = [&runs] {
             std::string text;
             for (const FinishedRun& run : runs) {
@@ -206,7 +265,21 @@ private:
             }
             return text;
         };
-        if (const auto fault = appendToFile(runs.front().fileName, reports)) {
+        if (file_) {
+            file_->next(reports);
+        } else {
+            auto opened = ReportAppend::open(runs.front().fileName, reports);
+            if (auto* message = std::get_if<std::string>(&opened)) {
+                return std::move(*message);
+            }
+            file_.emplace(std::move(std::get<ReportAppend>(opened)));
+        }
+        file_->writeAtOnce();
+        return file_->complete();
+    }
+
+    void writeRuns(const std::vector<FinishedRun>& runs) {
+        if (const auto fault = append(runs)) {
             failed_ = true;
             fail_(*fault);
             return;
@@ -219,21 +292,38 @@ private:
         }
     }
 
+    const std::uint64_t ahead_;
+    BatchState& state_;
     Print print_;
     Fail fail_;
     std::mutex mutex_;
     std::condition_variable changed_;
+    std::condition_variable room_;
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
-    std::uint64_t next_ = 0;
+    std::uint64_t next_ = 0;     // the next run to take for writing
+    std::uint64_t written_ = 0;  // the runs taken for writing and done with
     bool finishing_ = false;
-    bool failed_ = false;  // the writer's own
+    bool ended_ = false;
+    // The writer's own.
+    bool failed_ = false;
+    std::optional<ReportAppend> file_;
     std::thread writer_;
 };
+
+// A line to standard output from column 0; the message when it did not go.
+std::optional<std::string> printLine(BatchState& state, std::ostream& lines,
+                                     std::string_view line) {
+    const auto terminal = clearTerminal(state);
+    errno = 0;
+    lines << line;
+    return standardOutputFailure(lines);
+}
 
 class Batch {
 public:
     Batch(const BatchSettings& settings, const SystemFormats& formats, AvailableMemory room,
-          std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
+          std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed,
+          int workers)
         : settings_(settings),
           formats_(formats),
           room_(std::move(room)),
@@ -241,8 +331,10 @@ public:
           messages_(messages),
           state_(state),
           firstSeed_(firstSeed),
-          sequence_([this](const std::string& line) { return printLine(line); },
-                    [this](const std::string& message) { fail(message); }) {}
+          sequence_(
+              static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state,
+              [this](const std::string& line) { return printRunLine(line); },
+              [this](const std::string& message) { fail(message); }) {}
 
     // Once every worker is done: the last reports written.
     void finish() { sequence_.finish(); }
@@ -250,7 +342,7 @@ public:
     // Runs taken in order by each worker in turn until none is left.
     void work() {
         for (std::uint64_t run = nextRun_++; run < settings_.runs; run = nextRun_++) {
-            if (stopping()) {
+            if (stopping() || !sequence_.admit(run, [this] { return stopping(); })) {
                 complete(run, std::nullopt);
                 return;
             }
@@ -303,18 +395,13 @@ private:
         sequence_.complete(run, std::move(finished));
     }
 
-    bool printLine(const std::string& line) {
-        const std::lock_guard lock(state_.terminal);
-        if (std::exchange(state_.progressShown, false)) {
-            std::fputs("\r\033[K", stderr);
-        }
-        errno = 0;
-        lines_ << line;
-        state_.finishedRuns.fetch_add(1);
-        if (const auto failure = standardOutputFailure(lines_)) {
+    bool printRunLine(const std::string& line) {
+        if (const auto failure = printLine(state_, lines_, line)) {
+            state_.finishedRuns.fetch_add(1);
             fail(*failure);
             return false;
         }
+        state_.finishedRuns.fetch_add(1);
         return true;
     }
 
@@ -366,17 +453,15 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
         messages << kMessagePrefix << *check.panel.message() << '\n';
         return kBatchRefused;
     }
-    errno = 0;
-    lines << kBatchHeader;
-    if (const auto failure = standardOutputFailure(lines)) {
+    if (const auto failure = printLine(state, lines, kBatchHeader)) {
         messages << kMessagePrefix << *failure << '\n';
         return kBatchFailed;
     }
 
     const SteadyFormats steady(formats);
-    Batch batch(settings, steady, room, lines, messages, state,
-                settings.request.seed.value_or(clockSeed()));
+    const std::uint64_t firstSeed = settings.request.seed.value_or(clockSeed());
     const int workers = workersFor(settings, check.params);
+    Batch batch(settings, steady, room, lines, messages, state, firstSeed, workers);
     std::vector<std::jthread> threads;
     threads.reserve(static_cast<std::size_t>(workers - 1));
     for (int w = 1; w < workers; ++w) {
@@ -389,8 +474,11 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     const int status = batch.status();
     if (const int signal = signalOfExitStatus(status); signal != 0) {
         const char* name = sigabbrev_np(signal);
+        const std::uint64_t finished = state.finishedRuns.load();
+        // Seeds wrap past 2^64 - 1 as the runs' own do.
         messages << kMessagePrefix << "stopped by SIG" << (name != nullptr ? name : "?") << "; "
-                 << state.finishedRuns.load() << " of " << settings.runs << " runs finished\n";
+                 << finished << " of " << settings.runs
+                 << " runs finished; --seed=" << firstSeed + finished << " goes on from the next\n";
     }
     return status;
 }
