@@ -158,16 +158,16 @@ public:
     // stopping() says to stop first.
     bool admit(std::uint64_t run, const std::function<bool()>& stopping) {
         std::unique_lock lock(mutex_);
-        if (run < written_ + ahead_) {
+        if (mayTake(run)) {
             return true;
         }
         state_.waitingForWriter.fetch_add(1);
         // A stop is a flag, not an event: looked at now and then.
-        while (run >= written_ + ahead_ && !stopping()) {
+        while (!mayTake(run) && !stopping()) {
             room_.wait_for(lock, std::chrono::milliseconds(50));
         }
         state_.waitingForWriter.fetch_sub(1);
-        return run < written_ + ahead_;
+        return mayTake(run);
     }
 
     // Called once for every run taken: with nothing for a run that did not
@@ -180,6 +180,7 @@ public:
             }
             if (finished) {
                 state_.heldRuns.fetch_add(1);
+                heldBytes_ += finished->report.size();
             }
             waiting_.emplace(run, std::move(finished));
         }
@@ -220,9 +221,16 @@ private:
         for (const auto& [run, finished] : waiting_) {
             if (finished) {
                 state_.heldRuns.fetch_sub(1);
+                heldBytes_ -= finished->report.size();
             }
         }
         waiting_.clear();
+    }
+
+    // The writer's next run is always taken: the runs after it wait for it.
+    bool mayTake(std::uint64_t run) const {
+        return run <= next_ ||
+               (run < written_ + ahead_ && heldBytes_ < kReportBytesAheadOfTheWriter);
     }
 
     bool nextIsReady() const {
@@ -240,6 +248,9 @@ private:
                 writeRuns(ready);
             }
             lock.lock();
+            for (const FinishedRun& run : ready) {
+                heldBytes_ -= run.report.size();
+            }
             written_ += ready.size();
             state_.heldRuns.fetch_sub(ready.size());
             room_.notify_all();
@@ -302,6 +313,7 @@ private:
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
     std::uint64_t next_ = 0;     // the next run to take for writing
     std::uint64_t written_ = 0;  // the runs taken for writing and done with
+    std::size_t heldBytes_ = 0;  // the reports of the runs not yet written
     bool finishing_ = false;
     bool ended_ = false;
     // The writer's own.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
@@ -41,10 +42,12 @@ inline constexpr int kBatchSucceeded = kExitSucceeded;
 inline constexpr int kBatchFailed = kExitFailed;
 inline constexpr int kBatchRefused = kExitBadCommandLine;
 
-// How many runs beyond one for each worker may be finished or under way
-// ahead of the writer: a reader of the lines that stalls holds the runs
-// back instead of letting them pile up in memory.
-inline constexpr std::uint64_t kRunsAheadOfTheWriter = 32;
+// What may be finished or under way ahead of the writer, beyond one run a
+// worker: a reader of the lines that stalls holds the runs back once
+// either is reached, instead of letting them pile up in memory. The runs
+// in one append are as many, so small reports still go in few appends.
+inline constexpr std::uint64_t kRunsAheadOfTheWriter = 1024;
+inline constexpr std::size_t kReportBytesAheadOfTheWriter = std::size_t{8} << 20;
 
 // The header of the lines a batch prints, one per finished run.
 inline constexpr std::string_view kBatchHeader =

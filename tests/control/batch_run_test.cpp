@@ -290,34 +290,62 @@ TEST_F(BatchRun, AStopLeavesRunsOneToMAndNamesTheSeedToGoOnFrom) {
 
 // A reader of the lines that stalls holds the runs back: a few finished
 // runs wait for it, the workers wait for them, and the batch goes on when
-// it reads again.
+// it reads again. Small reports are held back by their number, large ones
+// by their size.
 TEST_F(BatchRun, AStalledReaderHoldsTheRunsBackUntilItReadsAgain) {
     constexpr int kWorkers = 2;
-    constexpr std::uint64_t kRuns = 400;
-    BatchSettings s = settings(FunctionCode::sphere, 1, path("stalled.txt"), kRuns, kWorkers);
-    s.request.fieldTexts[entryIndex(Control::PopSizeText)] = "2";
-    s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "1";
-    StalledOutput stalled(kBatchHeader.size());
-    std::ostream lines(&stalled);
-    std::ostringstream messages;
-    BatchState state;
-    int status = -1;
-    std::jthread batch([&] { status = runBatch(s, formats, lines, messages, state); });
-    // No clock in the measure: the wait ends once every worker waits; the
-    // deadline only keeps a fault from hanging the test.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (state.waitingForWriter.load() < kWorkers &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    struct Row {
+        const char* what;
+        const char* dimension;
+        std::uint64_t runs;
+    };
+    const Row rows[] = {
+        {"small reports", "2", 2 * kRunsAheadOfTheWriter + 100},
+        {"large reports", "4000", 200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto rowSettings = [&](const fs::path& output, std::uint64_t runs) {
+            BatchSettings s = settings(FunctionCode::sphere, 1, output, runs, kWorkers);
+            s.request.fieldTexts[entryIndex(Control::PopSizeText)] = "2";
+            s.request.fieldTexts[entryIndex(Control::DimensionText)] = row.dimension;
+            s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "1";
+            return s;
+        };
+        ASSERT_EQ(run(rowSettings(path("one.txt"), 1)).status, kBatchSucceeded);
+        const std::uint64_t reportBytes = fs::file_size(path("one.txt"));
+        fs::remove(path("one.txt"));
+        const std::uint64_t mostHeld =
+            kWorkers +
+            std::min(kRunsAheadOfTheWriter, kReportBytesAheadOfTheWriter / reportBytes + 1);
+        ASSERT_LT(mostHeld, row.runs);
+
+        StalledOutput stalled(kBatchHeader.size());
+        std::ostream lines(&stalled);
+        std::ostringstream messages;
+        BatchState state;
+        int status = -1;
+        std::jthread batch([&] {
+            status = runBatch(rowSettings(path("stalled.txt"), row.runs), formats, lines, messages,
+                              state);
+        });
+        // No clock in the measure: the wait ends once every worker waits;
+        // the deadline only keeps a fault from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (state.waitingForWriter.load() < kWorkers &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state.waitingForWriter.load(), kWorkers);
+        EXPECT_LE(state.heldRuns.load(), mostHeld);
+        EXPECT_EQ(state.finishedRuns.load(), 0U);
+        stalled.release();
+        batch.join();
+        EXPECT_EQ(status, kBatchSucceeded) << messages.str();
+        EXPECT_EQ(runColumn(stalled.taken()), firstRuns(row.runs));
+        EXPECT_EQ(state.heldRuns.load(), 0U);
+        fs::remove(path("stalled.txt"));
     }
-    EXPECT_EQ(state.waitingForWriter.load(), kWorkers);
-    EXPECT_LE(state.heldRuns.load(), kWorkers + kRunsAheadOfTheWriter);
-    EXPECT_EQ(state.finishedRuns.load(), 0U);
-    stalled.release();
-    batch.join();
-    EXPECT_EQ(status, kBatchSucceeded) << messages.str();
-    EXPECT_EQ(runColumn(stalled.taken()), firstRuns(kRuns));
-    EXPECT_EQ(state.heldRuns.load(), 0U);
 }
 
 // A named pipe read as `cat` reads it, to the first end: the batch holds
