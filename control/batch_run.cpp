@@ -21,11 +21,14 @@
 #include "control/memory_group.h"
 #include "control/memory_rule.h"
 #include "control/run_controller.h"
+#include "control/run_session.h"
 #include "control/standard_output.h"
 #include "engine/benchmarks.h"
+#include "engine/job_thread.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "output/number_format.h"
 #include "output/plot_surface.h"
 #include "output/report_append.h"
 #include "output/results_file.h"
@@ -45,9 +48,7 @@ public:
 
     void setEnabled(Control, bool) override {}
     void setPauseCaption(std::string_view) override {}
-    void setDisplay(Display label, std::string_view text) override {
-        displays_[label] = std::string(text);
-    }
+    void setDisplay(Display, std::string_view) override {}
     std::string fieldText(Control id) const override {
         const auto& given = request_.fieldTexts[entryIndex(id)];
         return given.value_or(std::string(entryField(id).defaultText));
@@ -65,11 +66,9 @@ public:
 
     bool timerOn() const { return timerOn_; }
     const std::optional<std::string>& message() const { return message_; }
-    const std::string& display(Display label) const { return displays_.at(label); }
 
 private:
     const RunRequest& request_;
-    std::map<Display, std::string> displays_;
     std::optional<std::string> message_;
     bool timerOn_ = false;
 };
@@ -98,30 +97,23 @@ private:
     char separator_;
 };
 
-// One run with its own records, generator, plot and controller, loaded and
-// with Set Para. pressed.
+// One run with its own session, loaded and with Set Para. pressed.
 struct OneRun {
     OneRun(const BatchSettings& settings, const SystemFormats& formats, const AvailableMemory& room,
            ReportWriter writeReport)
         : panel(settings.request),
-          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, room,
-                     std::move(writeReport)) {
-        controller.onLoad();
+          session(SessionParts{panel, surface, formats, jobs, room, std::move(writeReport)}) {
         if (settings.request.function) {
-            // What a click in the function list does.
-            params.funType = static_cast<std::int16_t>(*settings.request.function);
+            session.controller().chooseFunction(*settings.request.function);
         }
-        controller.onSetPara();
+        session.controller().onSetPara();
     }
 
     BatchPanel panel;
-    SwarmParams params;
-    Swarm swarm;
-    RunFlags flags;
-    Xoshiro128Plus random;
     BlankSurface surface;
-    SwarmPlot plot{surface};
-    RunController controller;
+    // The runs are the batch's threads already.
+    JobsInPlace jobs;
+    RunSession session;
 };
 
 // What a finished run leaves for the results file and standard output.
@@ -386,19 +378,18 @@ private:
                            params.outFile, formatReport(params, swarm, nIter, formats), {}};
                        return std::optional<std::string>();
                    });
-        one.controller.fixSeed(firstSeed_ + run);
-        one.controller.onRun();
+        RunController& controller = one.session.controller();
+        controller.fixSeed(firstSeed_ + run);
+        controller.onRun();
         while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
-            one.controller.onTick();
+            controller.onTick();
         }
         if (one.panel.message()) {
             fail(*one.panel.message());
             finished.reset();
         } else if (finished) {
-            finished->line = std::to_string(run + 1) + '\t' + std::to_string(firstSeed_ + run) +
-                             '\t' + one.panel.display(Display::Label_gen) + '\t' +
-                             one.panel.display(Display::Label_bfit) + '\t' +
-                             one.panel.display(Display::Label_binx) + '\n';
+            finished->line = batchLine(run + 1, firstSeed_ + run, *controller.lastShown(),
+                                       formats_.decimalSeparator());
         }
         complete(run, std::move(finished));
     }
@@ -453,6 +444,15 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
 
 }  // namespace
 
+std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last,
+                      char separator) {
+    // The fields of kBatchHeader, the numbers as the window's labels show them.
+    return std::to_string(run) + '\t' + std::to_string(seed) + '\t' +
+           std::to_string(last.generation) + '\t' +
+           formatGeneral(last.summary.bestValue, separator) + '\t' +
+           std::to_string(last.summary.bestIndex) + '\n';
+}
+
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state) {
     // The batch stays in the memory groups it starts in; their limits and
@@ -472,7 +472,7 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
 
     const SteadyFormats steady(formats);
     const std::uint64_t firstSeed = settings.request.seed.value_or(clockSeed());
-    const int workers = workersFor(settings, check.params);
+    const int workers = workersFor(settings, check.session.params());
     Batch batch(settings, steady, room, lines, messages, state, firstSeed, workers);
     std::vector<std::jthread> threads;
     threads.reserve(static_cast<std::size_t>(workers - 1));

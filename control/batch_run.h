@@ -5,9 +5,12 @@
 #include <cstdint>
 #include <mutex>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "control/command_options.h"
 #include "control/exit_status.h"
+#include "control/run_controller.h"
 
 namespace corvane {
 
@@ -52,6 +55,11 @@ inline constexpr std::size_t kReportBytesAheadOfTheWriter = std::size_t{8} << 20
 // The header of the lines a batch prints, one per finished run.
 inline constexpr std::string_view kBatchHeader =
     "run\tseed\tgenerations\tbest_fitness\tbest_particle\n";
+
+// The line of run `run` (counted from 1) that started from seed and ended
+// with last: the fields of kBatchHeader.
+std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last,
+                      char separator);
 
 // Runs the window's controller without a window: the fields are checked as
 // Set Para. checks them (a refusal goes to messages, status 2), then every
