@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,6 +32,7 @@
 #include "output/number_format.h"
 #include "output/plot_surface.h"
 #include "output/report_append.h"
+#include "output/report_courier.h"
 #include "output/results_file.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
@@ -123,12 +125,12 @@ struct FinishedRun {
     std::string line;
 };
 
-// Writes the finished runs in run order on a thread of its own, so no run
+// Hands the finished runs in run order to the report writer, so no run
 // waits for the file: whatever has finished in an unbroken line from the
-// next run to write goes to the file in one append, and only then are its
-// lines printed. The file stays open from the first append to the last. A
-// run that did not finish ends the writing, so what is written is always
-// runs 1 to m; so does a fault, and what was written before stays.
+// next run to write goes to the file in one append, held open from the
+// first append to the last, and only then are its lines printed. A run
+// that did not finish ends the sequence, so what is written is always runs
+// 1 to m; so does a fault, and what was written before stays.
 class RunSequence {
 public:
     // False when the line could not be printed, which stops the writing.
@@ -136,13 +138,13 @@ public:
     using Fail = std::function<void(const std::string&)>;
 
     // At most `ahead` runs are taken beyond the last one written.
-    RunSequence(std::uint64_t ahead, BatchState& state, Print print, Fail fail)
+    RunSequence(std::uint64_t ahead, BatchState& state, ReportCourier& writer, Print print,
+                Fail fail)
         : ahead_(ahead),
           state_(state),
+          writer_(writer),
           print_(std::move(print)),
-          fail_(std::move(fail)),
-          writer_([this] { write(); }) {}
-    ~RunSequence() { finish(); }
+          fail_(std::move(fail)) {}
     RunSequence(const RunSequence&) = delete;
     RunSequence& operator=(const RunSequence&) = delete;
 
@@ -165,30 +167,31 @@ public:
     // Called once for every run taken: with nothing for a run that did not
     // finish.
     void complete(std::uint64_t run, std::optional<FinishedRun> finished) {
-        {
-            const std::lock_guard lock(mutex_);
-            if (ended_) {
-                return;
-            }
-            if (finished) {
-                state_.heldRuns.fetch_add(1);
-                heldBytes_ += finished->report.size();
-            }
-            waiting_.emplace(run, std::move(finished));
+        const std::lock_guard lock(mutex_);
+        if (ended_) {
+            return;
         }
-        changed_.notify_one();
+        if (finished) {
+            state_.heldRuns.fetch_add(1);
+            heldBytes_ += finished->report.size();
+        }
+        waiting_.emplace(run, std::move(finished));
+        // Handed over under the lock, so the appends keep the runs' order.
+        if (std::vector<FinishedRun> ready = takeReady(); !ready.empty()) {
+            handOver(std::move(ready));
+        }
     }
 
-    // Writes what is left to write, once every run taken has completed.
+    // Once every run taken has completed: waits for the last reports and
+    // closes the file.
     void finish() {
-        {
-            const std::lock_guard lock(mutex_);
-            finishing_ = true;
-        }
-        changed_.notify_one();
-        if (writer_.joinable()) {
-            writer_.join();
-        }
+        writer_.inTurn([this](HeldResults& held, const ReaderWait&) {
+            if (const auto fault = held.close(); fault && !failed_) {
+                failed_ = true;
+                fail_(*fault);
+            }
+        });
+        writer_.wait();
     }
 
 private:
@@ -225,42 +228,24 @@ private:
                (run < written_ + ahead_ && heldBytes_ < kReportBytesAheadOfTheWriter);
     }
 
-    bool nextIsReady() const {
-        return !ended_ && !waiting_.empty() && waiting_.begin()->first == next_;
-    }
-
-    void write() {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            changed_.wait(lock, [this] { return finishing_ || nextIsReady(); });
-            std::vector<FinishedRun> ready = takeReady();
-            const bool last = finishing_;
-            lock.unlock();
-            if (!ready.empty() && !failed_) {
-                writeRuns(ready);
+    void handOver(std::vector<FinishedRun> ready) {
+        auto runs = std::make_shared<const std::vector<FinishedRun>>(std::move(ready));
+        writer_.inTurn([this, runs](HeldResults& held, const ReaderWait& wait) {
+            if (!failed_) {
+                writeRuns(held, *runs, wait);
             }
-            lock.lock();
-            for (const FinishedRun& run : ready) {
+            const std::lock_guard lock(mutex_);
+            for (const FinishedRun& run : *runs) {
                 heldBytes_ -= run.report.size();
             }
-            written_ += ready.size();
-            state_.heldRuns.fetch_sub(ready.size());
+            written_ += runs->size();
+            state_.heldRuns.fetch_sub(runs->size());
             room_.notify_all();
-            if (last && !nextIsReady()) {
-                break;
-            }
-        }
-        lock.unlock();
-        if (file_ && !failed_) {
-            if (const auto fault = file_->close()) {
-                failed_ = true;
-                fail_(*fault);
-            }
-        }
+        });
     }
 
-    // Appends the runs' reports to the file, opened for the first of them.
-    std::optional<std::string> append(const std::vector<FinishedRun>& runs) {
+    void writeRuns(HeldResults& held, const std::vector<FinishedRun>& runs,
+                   const ReaderWait& wait) {
         const auto reports = [&runs] {
             std::string text;
             for (const FinishedRun& run : runs) {
@@ -268,21 +253,7 @@ private:
             }
             return text;
         };
-        if (file_) {
-            file_->next(reports);
-        } else {
-            auto opened = ReportAppend::open(runs.front().fileName, reports);
-            if (auto* message = std::get_if<std::string>(&opened)) {
-                return std::move(*message);
-            }
-            file_.emplace(std::move(std::get<ReportAppend>(opened)));
-        }
-        file_->writeAtOnce();
-        return file_->complete();
-    }
-
-    void writeRuns(const std::vector<FinishedRun>& runs) {
-        if (const auto fault = append(runs)) {
+        if (const auto fault = held.append(runs.front().fileName, reports, wait)) {
             failed_ = true;
             fail_(*fault);
             return;
@@ -297,21 +268,18 @@ private:
 
     const std::uint64_t ahead_;
     BatchState& state_;
+    ReportCourier& writer_;
     Print print_;
     Fail fail_;
     std::mutex mutex_;
-    std::condition_variable changed_;
     std::condition_variable room_;
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
-    std::uint64_t next_ = 0;     // the next run to take for writing
-    std::uint64_t written_ = 0;  // the runs taken for writing and done with
+    std::uint64_t next_ = 0;     // the next run to hand over
+    std::uint64_t written_ = 0;  // the runs handed over and done with
     std::size_t heldBytes_ = 0;  // the reports of the runs not yet written
-    bool finishing_ = false;
     bool ended_ = false;
-    // The writer's own.
+    // The writer's thread's own.
     bool failed_ = false;
-    std::optional<ReportAppend> file_;
-    std::thread writer_;
 };
 
 // A line to standard output from column 0; the message when it did not go.
@@ -335,8 +303,9 @@ public:
           messages_(messages),
           state_(state),
           firstSeed_(firstSeed),
+          writer_([this](const std::string& message) { fail(message); }),
           sequence_(
-              static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state,
+              static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state, writer_,
               [this](const std::string& line) { return printRunLine(line); },
               [this](const std::string& message) { fail(message); }) {}
 
@@ -426,7 +395,8 @@ private:
     std::atomic<std::uint64_t> nextRun_{0};
     std::atomic<bool> failed_{false};
     std::mutex failMutex_;
-    // Last, since its writer prints and fails through the members above.
+    // Last, since its jobs print and fail through the members above.
+    ReportCourier writer_;
     RunSequence sequence_;
 };
 
