@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "output/take_back.h"
+#include "output/write_failure.h"
 
 namespace corvane {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr std::chrono::milliseconds kWaitSlice{50};
 
 std::string failureMessage(const std::string& fileName, std::string_view reason) {
-    return "The report could not be written to \"" + fileName + "\": " + std::string(reason) + ".";
+    return writeFailure("the report", fileName, reason);
 }
 
 std::string failureMessage(const std::string& fileName, int error, std::string_view note = {}) {
