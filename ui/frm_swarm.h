@@ -2,12 +2,14 @@
 
 // frmSwarm, the program's one window.
 //
-// It owns everything for its lifetime: the run's records (SwarmParams, Swarm,
-// RunFlags), the clock-seeded Xoshiro128Plus, the LocaleFormats, the widgets
-// built from kWindowLayout, and Timer1, a TickTimer. WindowPanel gives
-// RunController the widgets as a ControlPanel; PlotWidgetSurface gives
-// SwarmPlot picSwarm1 as a PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
-// keeps the focus in an empty field, and the list's choice sets funType.
+// It owns everything for its lifetime: the RunSession (the run's records,
+// the clock-seeded Xoshiro128Plus, the plot, the controller, the history),
+// the LocaleFormats, the widgets built from kWindowLayout, and Timer1, a
+// TickTimer. WindowPanel gives the session's RunController the widgets as a
+// ControlPanel; PlotWidgetSurface gives its SwarmPlot picSwarm1 as a
+// PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
+// keeps the focus in an empty field, and the list's choice goes to the
+// controller by the entry's code.
 // The four displays are DisplayLabels, heard by screen readers with their
 // values at most once a second; Enter on a focused button is the window's.
 // One generation: as soon as generation n is shown, the controller hands
