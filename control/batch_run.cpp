@@ -222,10 +222,11 @@ private:
         waiting_.clear();
     }
 
-    // The writer's next run is always taken: the runs after it wait for it.
+    // Runs are handed over as soon as they finish in order, so a run the
+    // writer is still to take holds back only runs after it; it is itself
+    // taken once the writer has caught up, when nothing waits.
     bool mayTake(std::uint64_t run) const {
-        return run <= next_ ||
-               (run < written_ + ahead_ && heldBytes_ < kReportBytesAheadOfTheWriter);
+        return run < written_ + ahead_ && heldBytes_ < kReportBytesAheadOfTheWriter;
     }
 
     void handOver(std::vector<FinishedRun> ready) {

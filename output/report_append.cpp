@@ -112,7 +112,7 @@ std::variant<ReportAppend, std::string> ReportAppend::open(
 }
 
 ReportAppend::ReportAppend(int fd, std::string fileName, bool regular)
-    : fd_(fd), fileName_(std::move(fileName)), regular_(regular), sizeBefore_(0) {}
+    : fd_(fd), fileName_(std::move(fileName)), regular_(regular) {}
 
 void ReportAppend::begin(const std::function<std::string()>& text) {
     written_ = 0;

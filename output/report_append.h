@@ -80,7 +80,7 @@ private:
     int fd_;
     std::string fileName_;
     bool regular_;
-    off_t sizeBefore_;
+    off_t sizeBefore_ = 0;
     std::string report_;
     std::size_t written_ = 0;
     Ending ending_ = Ending::none;

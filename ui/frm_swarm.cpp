@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -208,7 +209,11 @@ void FrmSwarm::connectHandlers() {
         // The entry's code, which the list was built with.
         bool isCode = false;
         const int code = chosen.front()->data(Qt::UserRole).toInt(&isCode);
-        if (const BenchmarkFunction* function = isCode ? findFunction(code) : nullptr) {
+        const auto* function =
+            std::ranges::find_if(kBenchmarkFunctions, [code](const BenchmarkFunction& entry) {
+                return static_cast<int>(entry.code) == code;
+            });
+        if (isCode && function != kBenchmarkFunctions.end()) {
             runController().chooseFunction(function->code);
             showFunction(*function, *display);
         }

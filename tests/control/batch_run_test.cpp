@@ -337,7 +337,13 @@ TEST_F(BatchRun, AStalledReaderHoldsTheRunsBackUntilItReadsAgain) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_EQ(state.waitingForWriter.load(), kWorkers);
-        EXPECT_LE(state.heldRuns.load(), mostHeld);
+        const std::uint64_t held = state.heldRuns.load();
+        EXPECT_LE(held, mostHeld);
+        // However long the reader stalls, no run goes on: a worker that
+        // looks again now and then must find no room. The pause only gives
+        // a fault the time to show; nothing is measured against it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(state.heldRuns.load(), held);
         EXPECT_EQ(state.finishedRuns.load(), 0U);
         stalled.release();
         batch.join();

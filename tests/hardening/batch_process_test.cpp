@@ -2,7 +2,6 @@
 // plugin, Ctrl+C in the middle, and a sweep split over GNU parallel.
 
 #include <fcntl.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
