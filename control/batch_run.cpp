@@ -8,7 +8,6 @@
 #include <cstring>
 #include <functional>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -125,9 +124,9 @@ struct FinishedRun {
     std::string line;
 };
 
-// Hands the finished runs in run order to the report writer, so no run
-// waits for the file: whatever has finished in an unbroken line from the
-// next run to write goes to the file in one append, held open from the
+// Writes the finished runs in run order on the report writer's thread, so
+// no run waits for the file: whatever has finished in an unbroken line from
+// the next run to write goes to the file in one append, held open from the
 // first append to the last, and only then are its lines printed. A run
 // that did not finish ends the sequence, so what is written is always runs
 // 1 to m; so does a fault, and what was written before stays.
@@ -176,9 +175,12 @@ public:
             heldBytes_ += finished->report.size();
         }
         waiting_.emplace(run, std::move(finished));
-        // Handed over under the lock, so the appends keep the runs' order.
-        if (std::vector<FinishedRun> ready = takeReady(); !ready.empty()) {
-            handOver(std::move(ready));
+        // One drain at a time takes whatever is ready by then, so the runs
+        // that finish while it writes go in one append after it.
+        if (!draining_ && nextIsReady()) {
+            draining_ = true;
+            writer_.inTurn(
+                [this](HeldResults& held, const ReaderWait& wait) { drain(held, wait); });
         }
     }
 
@@ -222,27 +224,37 @@ private:
         waiting_.clear();
     }
 
-    // Runs are handed over as soon as they finish in order, so a run the
-    // writer is still to take holds back only runs after it; it is itself
-    // taken once the writer has caught up, when nothing waits.
+    // A run the writer is still to take holds back only runs after it; it
+    // is itself taken once the writer has caught up, when nothing waits.
     bool mayTake(std::uint64_t run) const {
         return run < written_ + ahead_ && heldBytes_ < kReportBytesAheadOfTheWriter;
     }
 
-    void handOver(std::vector<FinishedRun> ready) {
-        auto runs = std::make_shared<const std::vector<FinishedRun>>(std::move(ready));
-        writer_.inTurn([this, runs](HeldResults& held, const ReaderWait& wait) {
-            if (!failed_) {
-                writeRuns(held, *runs, wait);
+    bool nextIsReady() const {
+        return !ended_ && !waiting_.empty() && waiting_.begin()->first == next_;
+    }
+
+    // On the writer's thread: writes the runs ready in order until none is.
+    void drain(HeldResults& held, const ReaderWait& wait) {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            const std::vector<FinishedRun> ready = takeReady();
+            if (ready.empty()) {
+                draining_ = false;
+                return;
             }
-            const std::lock_guard lock(mutex_);
-            for (const FinishedRun& run : *runs) {
+            lock.unlock();
+            if (!failed_) {
+                writeRuns(held, ready, wait);
+            }
+            lock.lock();
+            for (const FinishedRun& run : ready) {
                 heldBytes_ -= run.report.size();
             }
-            written_ += runs->size();
-            state_.heldRuns.fetch_sub(runs->size());
+            written_ += ready.size();
+            state_.heldRuns.fetch_sub(ready.size());
             room_.notify_all();
-        });
+        }
     }
 
     void writeRuns(HeldResults& held, const std::vector<FinishedRun>& runs,
@@ -275,8 +287,9 @@ private:
     std::mutex mutex_;
     std::condition_variable room_;
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
-    std::uint64_t next_ = 0;     // the next run to hand over
-    std::uint64_t written_ = 0;  // the runs handed over and done with
+    std::uint64_t next_ = 0;     // the next run to write
+    std::uint64_t written_ = 0;  // the runs written, or given up after a fault
+    bool draining_ = false;      // a drain is with the writer
     std::size_t heldBytes_ = 0;  // the reports of the runs not yet written
     bool ended_ = false;
     // The writer's thread's own.
