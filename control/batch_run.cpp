@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
@@ -12,18 +13,25 @@
 #include <string>
 #include <thread>
 #include <utility>
+#include <variant>
 #include <vector>
 
+#include "control/batch_watch.h"
 #include "control/control_panel.h"
 #include "control/memory_group.h"
 #include "control/memory_rule.h"
 #include "control/run_controller.h"
+#include "control/run_session.h"
 #include "control/standard_output.h"
 #include "engine/benchmarks.h"
+#include "engine/job_thread.h"
 #include "engine/parallelism.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "output/number_format.h"
 #include "output/plot_surface.h"
+#include "output/report_append.h"
+#include "output/report_courier.h"
 #include "output/results_file.h"
 #include "output/swarm_plot.h"
 #include "output/system_formats.h"
@@ -41,9 +49,7 @@ public:
 
     void setEnabled(Control, bool) override {}
     void setPauseCaption(std::string_view) override {}
-    void setDisplay(Display label, std::string_view text) override {
-        displays_[label] = std::string(text);
-    }
+    void setDisplay(Display, std::string_view) override {}
     std::string fieldText(Control id) const override {
         const auto& given = request_.fieldTexts[entryIndex(id)];
         return given.value_or(std::string(entryField(id).defaultText));
@@ -61,11 +67,9 @@ public:
 
     bool timerOn() const { return timerOn_; }
     const std::optional<std::string>& message() const { return message_; }
-    const std::string& display(Display label) const { return displays_.at(label); }
 
 private:
     const RunRequest& request_;
-    std::map<Display, std::string> displays_;
     std::optional<std::string> message_;
     bool timerOn_ = false;
 };
@@ -94,30 +98,23 @@ private:
     char separator_;
 };
 
-// One run with its own records, generator, plot and controller, loaded and
-// with Set Para. pressed.
+// One run with its own session, loaded and with Set Para. pressed.
 struct OneRun {
     OneRun(const BatchSettings& settings, const SystemFormats& formats, const AvailableMemory& room,
            ReportWriter writeReport)
         : panel(settings.request),
-          controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, room,
-                     std::move(writeReport)) {
-        controller.onLoad();
+          session(SessionParts{panel, surface, formats, jobs, room, std::move(writeReport)}) {
         if (settings.request.function) {
-            // What a click in the function list does.
-            params.funType = static_cast<std::int16_t>(*settings.request.function);
+            session.controller().chooseFunction(*settings.request.function);
         }
-        controller.onSetPara();
+        session.controller().onSetPara();
     }
 
     BatchPanel panel;
-    SwarmParams params;
-    Swarm swarm;
-    RunFlags flags;
-    Xoshiro128Plus random;
     BlankSurface surface;
-    SwarmPlot plot{surface};
-    RunController controller;
+    // The runs are the batch's threads already.
+    JobsInPlace jobs;
+    RunSession session;
 };
 
 // What a finished run leaves for the results file and standard output.
@@ -127,78 +124,141 @@ struct FinishedRun {
     std::string line;
 };
 
-// Writes the finished runs in run order on a thread of its own, so no run
-// waits for the file: whatever has finished in an unbroken line from the
-// next run to write goes to the file in one append, and only then are its
-// lines printed. A fault stops the writing; what was written before stays.
+// Writes the finished runs in run order on the report writer's thread, so
+// no run waits for the file: whatever has finished in an unbroken line from
+// the next run to write goes to the file in one append, held open from the
+// first append to the last, and only then are its lines printed. A run
+// that did not finish ends the sequence, so what is written is always runs
+// 1 to m; so does a fault, and what was written before stays.
 class RunSequence {
 public:
     // False when the line could not be printed, which stops the writing.
     using Print = std::function<bool(const std::string&)>;
     using Fail = std::function<void(const std::string&)>;
 
-    RunSequence(Print print, Fail fail)
-        : print_(std::move(print)), fail_(std::move(fail)), writer_([this] { write(); }) {}
-    ~RunSequence() { finish(); }
+    // At most `ahead` runs are taken beyond the last one written.
+    RunSequence(std::uint64_t ahead, BatchState& state, ReportCourier& writer, Print print,
+                Fail fail)
+        : ahead_(ahead),
+          state_(state),
+          writer_(writer),
+          print_(std::move(print)),
+          fail_(std::move(fail)) {}
     RunSequence(const RunSequence&) = delete;
     RunSequence& operator=(const RunSequence&) = delete;
+
+    // Waits until run is near enough to the writer to be taken; false when
+    // stopping() says to stop first.
+    bool admit(std::uint64_t run, const std::function<bool()>& stopping) {
+        std::unique_lock lock(mutex_);
+        if (mayTake(run)) {
+            return true;
+        }
+        state_.waitingForWriter.fetch_add(1);
+        // A stop is a flag, not an event: looked at now and then.
+        while (!mayTake(run) && !stopping()) {
+            room_.wait_for(lock, std::chrono::milliseconds(50));
+        }
+        state_.waitingForWriter.fetch_sub(1);
+        return mayTake(run);
+    }
 
     // Called once for every run taken: with nothing for a run that did not
     // finish.
     void complete(std::uint64_t run, std::optional<FinishedRun> finished) {
-        {
-            const std::lock_guard lock(mutex_);
-            waiting_.emplace(run, std::move(finished));
+        const std::lock_guard lock(mutex_);
+        if (ended_) {
+            return;
         }
-        changed_.notify_one();
+        if (finished) {
+            state_.heldRuns.fetch_add(1);
+            heldBytes_ += finished->report.size();
+        }
+        waiting_.emplace(run, std::move(finished));
+        // One drain at a time takes whatever is ready by then, so the runs
+        // that finish while it writes go in one append after it.
+        if (!draining_ && nextIsReady()) {
+            draining_ = true;
+            writer_.inTurn(
+                [this](HeldResults& held, const ReaderWait& wait) { drain(held, wait); });
+        }
     }
 
-    // Writes what is left to write, once every run taken has completed.
+    // Once every run taken has completed: waits for the last reports and
+    // closes the file.
     void finish() {
-        {
-            const std::lock_guard lock(mutex_);
-            finishing_ = true;
-        }
-        changed_.notify_one();
-        if (writer_.joinable()) {
-            writer_.join();
-        }
+        writer_.inTurn([this](HeldResults& held, const ReaderWait&) {
+            if (const auto fault = held.close(); fault && !failed_) {
+                failed_ = true;
+                fail_(*fault);
+            }
+        });
+        writer_.wait();
     }
 
 private:
-    // The runs from the next one on that are done, in order.
+    // The runs from the next one on that are done, in order, up to the
+    // first that did not finish, which ends the sequence.
     std::vector<FinishedRun> takeReady() {
         std::vector<FinishedRun> ready;
-        while (!waiting_.empty() && waiting_.begin()->first == next_) {
-            if (waiting_.begin()->second) {
-                ready.push_back(std::move(*waiting_.begin()->second));
+        while (!ended_ && !waiting_.empty() && waiting_.begin()->first == next_) {
+            if (!waiting_.begin()->second) {
+                ended_ = true;
+                dropWaiting();
+                break;
             }
+            ready.push_back(std::move(*waiting_.begin()->second));
             waiting_.erase(waiting_.begin());
             ++next_;
         }
         return ready;
     }
 
-    void write() {
+    void dropWaiting() {
+        for (const auto& [run, finished] : waiting_) {
+            if (finished) {
+                state_.heldRuns.fetch_sub(1);
+                heldBytes_ -= finished->report.size();
+            }
+        }
+        waiting_.clear();
+    }
+
+    // A run the writer is still to take holds back only runs after it; it
+    // is itself taken once the writer has caught up, when nothing waits.
+    bool mayTake(std::uint64_t run) const {
+        return run < written_ + ahead_ && heldBytes_ < kReportBytesAheadOfTheWriter;
+    }
+
+    bool nextIsReady() const {
+        return !ended_ && !waiting_.empty() && waiting_.begin()->first == next_;
+    }
+
+    // On the writer's thread: writes the runs ready in order until none is.
+    void drain(HeldResults& held, const ReaderWait& wait) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [this] {
-                return finishing_ || (!waiting_.empty() && waiting_.begin()->first == next_);
-            });
-            std::vector<FinishedRun> ready = takeReady();
-            const bool last = finishing_;
-            lock.unlock();
-            if (!ready.empty() && !failed_) {
-                writeRuns(ready);
-            }
-            lock.lock();
-            if (last && (waiting_.empty() || waiting_.begin()->first != next_)) {
+            const std::vector<FinishedRun> ready = takeReady();
+            if (ready.empty()) {
+                draining_ = false;
                 return;
             }
+            lock.unlock();
+            if (!failed_) {
+                writeRuns(held, ready, wait);
+            }
+            lock.lock();
+            for (const FinishedRun& run : ready) {
+                heldBytes_ -= run.report.size();
+            }
+            written_ += ready.size();
+            state_.heldRuns.fetch_sub(ready.size());
+            room_.notify_all();
         }
     }
 
-    void writeRuns(const std::vector<FinishedRun>& runs) {
+    void writeRuns(HeldResults& held, const std::vector<FinishedRun>& runs,
+                   const ReaderWait& wait) {
         const auto reports = [&runs] {
             std::string text;
             for (const FinishedRun& run : runs) {
@@ -206,7 +266,7 @@ private:
             }
             return text;
         };
-        if (const auto fault = appendToFile(runs.front().fileName, reports)) {
+        if (const auto fault = held.append(runs.front().fileName, reports, wait)) {
             failed_ = true;
             fail_(*fault);
             return;
@@ -219,21 +279,37 @@ private:
         }
     }
 
+    const std::uint64_t ahead_;
+    BatchState& state_;
+    ReportCourier& writer_;
     Print print_;
     Fail fail_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable room_;
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
-    std::uint64_t next_ = 0;
-    bool finishing_ = false;
-    bool failed_ = false;  // the writer's own
-    std::thread writer_;
+    std::uint64_t next_ = 0;     // the next run to write
+    std::uint64_t written_ = 0;  // the runs written, or given up after a fault
+    bool draining_ = false;      // a drain is with the writer
+    std::size_t heldBytes_ = 0;  // the reports of the runs not yet written
+    bool ended_ = false;
+    // The writer's thread's own.
+    bool failed_ = false;
 };
+
+// A line to standard output from column 0; the message when it did not go.
+std::optional<std::string> printLine(BatchState& state, std::ostream& lines,
+                                     std::string_view line) {
+    const auto terminal = clearTerminal(state);
+    errno = 0;
+    lines << line;
+    return standardOutputFailure(lines);
+}
 
 class Batch {
 public:
     Batch(const BatchSettings& settings, const SystemFormats& formats, AvailableMemory room,
-          std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed)
+          std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed,
+          int workers)
         : settings_(settings),
           formats_(formats),
           room_(std::move(room)),
@@ -241,8 +317,11 @@ public:
           messages_(messages),
           state_(state),
           firstSeed_(firstSeed),
-          sequence_([this](const std::string& line) { return printLine(line); },
-                    [this](const std::string& message) { fail(message); }) {}
+          writer_([this](const std::string& message) { fail(message); }),
+          sequence_(
+              static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state, writer_,
+              [this](const std::string& line) { return printRunLine(line); },
+              [this](const std::string& message) { fail(message); }) {}
 
     // Once every worker is done: the last reports written.
     void finish() { sequence_.finish(); }
@@ -250,7 +329,7 @@ public:
     // Runs taken in order by each worker in turn until none is left.
     void work() {
         for (std::uint64_t run = nextRun_++; run < settings_.runs; run = nextRun_++) {
-            if (stopping()) {
+            if (stopping() || !sequence_.admit(run, [this] { return stopping(); })) {
                 complete(run, std::nullopt);
                 return;
             }
@@ -282,19 +361,18 @@ private:
                            params.outFile, formatReport(params, swarm, nIter, formats), {}};
                        return std::optional<std::string>();
                    });
-        one.controller.fixSeed(firstSeed_ + run);
-        one.controller.onRun();
+        RunController& controller = one.session.controller();
+        controller.fixSeed(firstSeed_ + run);
+        controller.onRun();
         while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
-            one.controller.onTick();
+            controller.onTick();
         }
         if (one.panel.message()) {
             fail(*one.panel.message());
             finished.reset();
         } else if (finished) {
-            finished->line = std::to_string(run + 1) + '\t' + std::to_string(firstSeed_ + run) +
-                             '\t' + one.panel.display(Display::Label_gen) + '\t' +
-                             one.panel.display(Display::Label_bfit) + '\t' +
-                             one.panel.display(Display::Label_binx) + '\n';
+            finished->line = batchLine(run + 1, firstSeed_ + run, *controller.lastShown(),
+                                       formats_.decimalSeparator());
         }
         complete(run, std::move(finished));
     }
@@ -303,18 +381,13 @@ private:
         sequence_.complete(run, std::move(finished));
     }
 
-    bool printLine(const std::string& line) {
-        const std::lock_guard lock(state_.terminal);
-        if (std::exchange(state_.progressShown, false)) {
-            std::fputs("\r\033[K", stderr);
-        }
-        errno = 0;
-        lines_ << line;
-        state_.finishedRuns.fetch_add(1);
-        if (const auto failure = standardOutputFailure(lines_)) {
+    bool printRunLine(const std::string& line) {
+        if (const auto failure = printLine(state_, lines_, line)) {
+            state_.finishedRuns.fetch_add(1);
             fail(*failure);
             return false;
         }
+        state_.finishedRuns.fetch_add(1);
         return true;
     }
 
@@ -336,7 +409,8 @@ private:
     std::atomic<std::uint64_t> nextRun_{0};
     std::atomic<bool> failed_{false};
     std::mutex failMutex_;
-    // Last, since its writer prints and fails through the members above.
+    // Last, since its jobs print and fail through the members above.
+    ReportCourier writer_;
     RunSequence sequence_;
 };
 
@@ -354,6 +428,15 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
 
 }  // namespace
 
+std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last,
+                      char separator) {
+    // The fields of kBatchHeader, the numbers as the window's labels show them.
+    return std::to_string(run) + '\t' + std::to_string(seed) + '\t' +
+           std::to_string(last.generation) + '\t' +
+           formatGeneral(last.summary.bestValue, separator) + '\t' +
+           std::to_string(last.summary.bestIndex) + '\n';
+}
+
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state) {
     // The batch stays in the memory groups it starts in; their limits and
@@ -366,17 +449,15 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
         messages << kMessagePrefix << *check.panel.message() << '\n';
         return kBatchRefused;
     }
-    errno = 0;
-    lines << kBatchHeader;
-    if (const auto failure = standardOutputFailure(lines)) {
+    if (const auto failure = printLine(state, lines, kBatchHeader)) {
         messages << kMessagePrefix << *failure << '\n';
         return kBatchFailed;
     }
 
     const SteadyFormats steady(formats);
-    Batch batch(settings, steady, room, lines, messages, state,
-                settings.request.seed.value_or(clockSeed()));
-    const int workers = workersFor(settings, check.params);
+    const std::uint64_t firstSeed = settings.request.seed.value_or(clockSeed());
+    const int workers = workersFor(settings, check.session.params());
+    Batch batch(settings, steady, room, lines, messages, state, firstSeed, workers);
     std::vector<std::jthread> threads;
     threads.reserve(static_cast<std::size_t>(workers - 1));
     for (int w = 1; w < workers; ++w) {
@@ -389,8 +470,11 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     const int status = batch.status();
     if (const int signal = signalOfExitStatus(status); signal != 0) {
         const char* name = sigabbrev_np(signal);
+        const std::uint64_t finished = state.finishedRuns.load();
+        // Seeds wrap past 2^64 - 1 as the runs' own do.
         messages << kMessagePrefix << "stopped by SIG" << (name != nullptr ? name : "?") << "; "
-                 << state.finishedRuns.load() << " of " << settings.runs << " runs finished\n";
+                 << finished << " of " << settings.runs
+                 << " runs finished; --seed=" << firstSeed + finished << " goes on from the next\n";
     }
     return status;
 }

@@ -1,12 +1,16 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <ostream>
+#include <string>
+#include <string_view>
 
 #include "control/command_options.h"
 #include "control/exit_status.h"
+#include "control/run_controller.h"
 
 namespace corvane {
 
@@ -23,7 +27,12 @@ struct BatchSettings {
 struct BatchState {
     // The signal that asked the batch to stop, 0 while none has.
     std::atomic<int> stopSignal{0};
+    // The runs whose lines are printed, in order from the first.
     std::atomic<std::uint64_t> finishedRuns{0};
+    // Finished runs that wait for the writer, and the workers that wait
+    // before their next run because enough runs wait already.
+    std::atomic<std::uint64_t> heldRuns{0};
+    std::atomic<int> waitingForWriter{0};
     // Held while a line or the progress line is written to the terminal.
     std::mutex terminal;
     // The progress line stands on the terminal and must be wiped before a
@@ -36,17 +45,31 @@ inline constexpr int kBatchSucceeded = kExitSucceeded;
 inline constexpr int kBatchFailed = kExitFailed;
 inline constexpr int kBatchRefused = kExitBadCommandLine;
 
+// What may be finished or under way ahead of the writer, beyond one run a
+// worker: a reader of the lines that stalls holds the runs back once
+// either is reached, instead of letting them pile up in memory. The runs
+// in one append are as many, so small reports still go in few appends.
+inline constexpr std::uint64_t kRunsAheadOfTheWriter = 1024;
+inline constexpr std::size_t kReportBytesAheadOfTheWriter = std::size_t{8} << 20;
+
 // The header of the lines a batch prints, one per finished run.
 inline constexpr std::string_view kBatchHeader =
     "run\tseed\tgenerations\tbest_fitness\tbest_particle\n";
+
+// The line of run `run` (counted from 1) that started from seed and ended
+// with last: the fields of kBatchHeader.
+std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last,
+                      char separator);
 
 // Runs the window's controller without a window: the fields are checked as
 // Set Para. checks them (a refusal goes to messages, status 2), then every
 // run goes to its end and appends its report as the window would, in run
 // order, and prints its line to lines. Small swarms share the threads run by
 // run; a large one takes them all for itself. A stop signal ends the runs
-// after the generations in progress: the finished runs keep their reports
-// and lines, the others write nothing. Lines that lines does not take (a
+// after the generations in progress: runs 1 to m keep their reports and
+// lines, where m + 1 is the first run that had not finished, and nothing
+// after them is written; the message names the seed to go on from. The
+// results file stays open from the first report to the last. Lines that lines does not take (a
 // full disk, a closed output) end the batch as a results file that fails
 // does, status 1; a header it does not take, before any run. Returns the
 // exit status.

@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace corvane {
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kBarWidth = 20;
 constexpr int kRedrawMilliseconds = 100;
+// Back to column 0 and the line cleared from there.
+constexpr const char* kWipe = "\r\033[K";
 
 std::string clockText(std::chrono::steady_clock::duration duration) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(duration).count();
@@ -53,6 +56,15 @@ std::string progressLine(std::uint64_t done, std::uint64_t total,
                 " left";
     }
     return line;
+}
+
+std::unique_lock<std::mutex> clearTerminal(BatchState& state) {
+    std::unique_lock lock(state.terminal);
+    if (std::exchange(state.progressShown, false)) {
+        std::fputs(kWipe, stderr);
+        std::fflush(stderr);
+    }
+    return lock;
 }
 
 BatchWatch::BatchWatch(BatchState& state, std::uint64_t runs, bool progress)

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -13,6 +14,10 @@ namespace corvane {
 // the time left, as "[#####.....] 3/10 runs, 0:05 elapsed, about 0:12 left".
 std::string progressLine(std::uint64_t done, std::uint64_t total,
                          std::chrono::steady_clock::duration elapsed);
+
+// Holds the terminal for a line to standard output: a progress line that
+// stands on it is wiped first, so that the line starts at column 0.
+std::unique_lock<std::mutex> clearTerminal(BatchState& state);
 
 // Watches a batch from a thread of its own: SIGINT and SIGTERM, read from a
 // signalfd, set state.stopSignal (no handler runs, so nothing is written

@@ -17,8 +17,8 @@
 #include "control/generation_watcher.h"
 #include "control/memory_rule.h"
 #include "engine/benchmarks.h"
-#include "engine/engine_worker.h"
 #include "engine/generation.h"
+#include "engine/job_thread.h"
 #include "engine/param_ranges.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
@@ -92,7 +92,7 @@ constexpr int kTickMilliseconds = 50;
 }  // namespace
 
 RunController::RunController(ControlPanel& panel, RunRecords records, RandomSource& random,
-                             SwarmPlot& plot, const SystemFormats& formats,
+                             SwarmPlot& plot, const SystemFormats& formats, JobRunner& jobs,
                              AvailableMemory availableMemory, ReportWriter writeReport)
     : panel_(panel),
       records_(records),
@@ -100,11 +100,16 @@ RunController::RunController(ControlPanel& panel, RunRecords records, RandomSour
       plot_(plot),
       formats_(formats),
       availableMemory_(std::move(availableMemory)),
-      writeReport_(std::move(writeReport)) {}
+      writeReport_(std::move(writeReport)),
+      jobs_(jobs) {}
 
 void RunController::onLoad() {
     panel_.setTimerInterval(kTickMilliseconds);
     records_.params.funType = static_cast<std::int16_t>(FunctionCode::none);
+}
+
+void RunController::chooseFunction(FunctionCode code) {
+    records_.params.funType = static_cast<std::int16_t>(code);
 }
 
 void RunController::onSetPara() {
@@ -156,11 +161,7 @@ std::optional<MemoryRoom> RunController::memoryForASwarm() const {
     return available;
 }
 
-void RunController::settleEngine() {
-    if (worker_ != nullptr) {
-        worker_->wait();
-    }
-}
+void RunController::settleEngine() { jobs_.wait(); }
 
 std::optional<std::string> RunController::scatter(SwarmParams& params, std::uint64_t seed,
                                                   const std::atomic<bool>* giveUp) {
@@ -188,14 +189,6 @@ void RunController::onRun() {
         return;
     }
     const std::uint64_t seed = fixedSeed_.value_or(clockSeed());
-    if (worker_ == nullptr) {
-        if (const auto failure = scatter(records_.params, seed, nullptr)) {
-            abandonRun(*failure);
-            return;
-        }
-        beginRun(seed);
-        return;
-    }
     previousRun_ = lastRun_;
     lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
     jobParams_ = records_.params;
@@ -204,15 +197,11 @@ void RunController::onRun() {
     panel_.setWaitingForScatter(true);
     // The scatter alone: the plot and the history keep the last run until
     // the swarm is there, and the first generation is handed over then.
-    worker_->start([this, seed](const std::atomic<bool>& giveUp) {
+    jobs_.start([this, seed](const std::atomic<bool>& giveUp) {
         scatterFailure_ = scatter(jobParams_, seed, &giveUp);
     });
-}
-
-void RunController::beginRun(std::uint64_t seed) {
-    lastRun_ = RunRecipe{acceptedTexts_, accepted_, seed};
-    startPicture();
-    panel_.setTimerEnabled(true);
+    // Jobs run in place are done already.
+    catchUp();
 }
 
 void RunController::startPicture() {
@@ -254,9 +243,7 @@ void RunController::onStop() {
 }
 
 void RunController::dropAhead() {
-    if (worker_ != nullptr) {
-        worker_->giveUp();
-    }
+    jobs_.giveUp();
     if (ahead_ == Ahead::scattering) {
         panel_.setWaitingForScatter(false);
     }
@@ -266,30 +253,22 @@ void RunController::dropAhead() {
 
 void RunController::onExit() {
     // No thread of the engine may outlive the window.
-    if (worker_ != nullptr) {
-        dropAhead();
-        worker_->stop();
-    }
+    dropAhead();
+    jobs_.stop();
     panel_.endProgram();
 }
 
 void RunController::onAbout() { panel_.showAbout(); }
 
 void RunController::computeNext() {
-    if (worker_ == nullptr) {
-        return;
-    }
     ahead_ = Ahead::computing;
-    worker_->start([this, nIter = records_.flags.iterCount](const std::atomic<bool>& giveUp) {
+    jobs_.start([this, nIter = records_.flags.iterCount](const std::atomic<bool>& giveUp) {
         summary_ = generate(jobParams_, nIter, &giveUp);
     });
 }
 
 void RunController::catchUp() {
-    if (worker_ == nullptr) {
-        return;
-    }
-    if (ahead_ == Ahead::scattering && worker_->done()) {
+    if (ahead_ == Ahead::scattering && jobs_.done()) {
         panel_.setWaitingForScatter(false);
         // With the dimension the function may have fixed.
         records_.params = jobParams_;
@@ -303,16 +282,12 @@ void RunController::catchUp() {
         startPicture();
         computeNext();
     }
-    if (ahead_ == Ahead::computing && worker_->done()) {
+    if (ahead_ == Ahead::computing && jobs_.done()) {
         ahead_ = Ahead::ready;
     }
 }
 
 bool RunController::nextReady() {
-    if (worker_ == nullptr) {
-        summary_ = generate(records_.params, records_.flags.iterCount, nullptr);
-        return true;
-    }
     catchUp();
     if (ahead_ != Ahead::ready) {
         return false;
@@ -350,6 +325,9 @@ void RunController::showGeneration() {
         writeError = writeReport_(records_.params, records_.swarm, flags.iterCount, formats_);
         flags.stopFlag = 1;
     }
+    // Where a generation's summary is handed out, to the labels and to
+    // whoever asks for it after.
+    lastShown_ = ShownGeneration{flags.iterCount, summary};
     panel_.setDisplay(Display::Label_gen, std::to_string(flags.iterCount));
     panel_.setDisplay(Display::Label_bfit,
                       formatGeneral(summary.bestValue, formats_.decimalSeparator()));

@@ -10,14 +10,15 @@
 #include "control/entry_fields.h"
 #include "control/memory_rule.h"
 #include "control/run_recipe.h"
+#include "engine/benchmarks.h"
 #include "engine/generation.h"
 #include "output/results_file.h"
 
 namespace corvane {
 
 class ControlPanel;
-class EngineWorker;
 class GenerationWatcher;
+class JobRunner;
 class RandomSource;
 class RunHistory;
 class Swarm;
@@ -40,6 +41,12 @@ struct RunRecords {
     RunFlags& flags;
 };
 
+// A generation as the controller showed it, with its number.
+struct ShownGeneration {
+    int generation = 0;
+    GenerationSummary summary;
+};
+
 // Appends a finished run's report; a message for the user when that fails.
 using ReportWriter = std::function<std::optional<std::string>(const SwarmParams&, const Swarm&,
                                                               int nIter, const SystemFormats&)>;
@@ -48,22 +55,25 @@ using ReportWriter = std::function<std::optional<std::string>(const SwarmParams&
 // generation timer, and switches the controls between their idle, ready,
 // running and paused sets.
 //
-// Without a worker every scatter and generation is computed in place, when
-// Run or a tick asks for it. With one, Run hands the scatter to the worker,
-// the scatter done hands over the first generation (the plot keeps the
-// last run's picture until then, and for good if the swarm could not be
-// allocated), and every generation shown hands over the next:
-// the worker draws its dots into the plot's next picture while the tick's
-// wait runs, and the tick only shows it. The controller's thread touches
-// the swarm, the generator and the plot only while the worker is idle; a
-// generation not yet done when its tick comes shows at the first tick after.
+// Run hands the scatter to the jobs, the scatter done hands over the first
+// generation (the plot keeps the last run's picture until then, and for
+// good if the swarm could not be allocated), and every generation shown
+// hands over the next: the job draws its dots into the plot's next picture
+// while the tick's wait runs, and the tick only shows it. On a job thread
+// the controller's thread touches the swarm, the generator and the plot
+// only while the thread is idle, and a generation not yet done when its
+// tick comes shows at the first tick after; jobs run in place are done as
+// soon as they are handed over.
 class RunController {
 public:
-    // availableMemory is asked at every Set Para. and Run; the system's figure unless
-    // a test pretends another. writeReport appends to the results file unless a
-    // caller orders the reports of several runs itself.
+    // jobs computes the scatters and generations and must outlive the
+    // controller's use of it. availableMemory is asked at every Set Para.
+    // and Run; the system's figure unless a test pretends another.
+    // writeReport appends to the results file unless a caller orders the
+    // reports of several runs itself.
     RunController(ControlPanel& panel, RunRecords records, RandomSource& random, SwarmPlot& plot,
-                  const SystemFormats& formats, AvailableMemory availableMemory = memoryRoomNow,
+                  const SystemFormats& formats, JobRunner& jobs,
+                  AvailableMemory availableMemory = memoryRoomNow,
                   ReportWriter writeReport = appendReport);
 
     // Every Run from now on scatters from seed; nullopt: from the clock.
@@ -75,10 +85,10 @@ public:
     void watchGenerations(GenerationWatcher* watcher) { watcher_ = watcher; }
     // The current or the last run, from its first Run on.
     const std::optional<RunRecipe>& lastRun() const { return lastRun_; }
-    // Every scatter and generation from now on is computed one ahead on
-    // worker, which must outlive the controller's use of it; nullptr:
-    // in place.
-    void computeAhead(EngineWorker* worker) { worker_ = worker; }
+    // The generation the labels show, from the first one shown on.
+    const std::optional<ShownGeneration>& lastShown() const { return lastShown_; }
+    // What a click in the function list, or the command line's choice, does.
+    void chooseFunction(FunctionCode code);
 
     void onLoad();
     void onSetPara();
@@ -109,16 +119,13 @@ private:
                                        const std::atomic<bool>* giveUp);
     GenerationSummary generate(const SwarmParams& params, int nIter,
                                const std::atomic<bool>* giveUp);
-    // What Run does once the swarm is scattered in place.
-    void beginRun(std::uint64_t seed);
     // A new run's picture and history: the plot wiped, the history empty.
     void startPicture();
-    // Hands the next generation to the worker; without one it waits for
-    // the tick that asks for it.
+    // Hands the next generation to the jobs.
     void computeNext();
     // Takes in what the worker has finished.
     void catchUp();
-    // The next generation is in summary_, computed in place if need be.
+    // Whether the next generation is in summary_.
     bool nextReady();
     // The rest of a tick: the picture, the history, the report, the labels
     // and the controls.
@@ -143,10 +150,11 @@ private:
     std::array<std::string, kEntryFields.size()> acceptedTexts_;
     SwarmParams accepted_;
     std::optional<RunRecipe> lastRun_;
+    std::optional<ShownGeneration> lastShown_;
     RunHistory* history_ = nullptr;
     GenerationWatcher* watcher_ = nullptr;
 
-    EngineWorker* worker_ = nullptr;
+    JobRunner& jobs_;
     Ahead ahead_ = Ahead::none;
     // The worker's copy of the run's parameters: the window may change its
     // own once Stop has given a job up that still runs.

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "output/take_back.h"
+#include "output/write_failure.h"
 
 namespace corvane {
 
@@ -20,7 +21,7 @@ namespace {
 constexpr std::chrono::milliseconds kWaitSlice{50};
 
 std::string failureMessage(const std::string& fileName, std::string_view reason) {
-    return "The report could not be written to \"" + fileName + "\": " + std::string(reason) + ".";
+    return writeFailure("the report", fileName, reason);
 }
 
 std::string failureMessage(const std::string& fileName, int error, std::string_view note = {}) {
@@ -67,6 +68,28 @@ bool flush(int fd) {
     return true;
 }
 
+// What a report needs before it so that it starts a line of its own: a
+// report cut by a writer that died leaves the file's last line unended.
+std::string_view lineStartAfter(int fd, off_t size) {
+    if (size <= 0) {
+        return {};
+    }
+    // The descriptor is write-only; the same file opened again to read its
+    // last byte. A file we may not read is taken as ended.
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    const int reader = ::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (reader < 0) {
+        return {};
+    }
+    char last = '\n';
+    const bool read = ::pread(reader, &last, 1, size - 1) == 1;
+    ::close(reader);
+    if (!read || last == '\n') {
+        return {};
+    }
+    return last == '\r' ? "\n" : "\r\n";
+}
+
 }  // namespace
 
 std::variant<ReportAppend, std::string> ReportAppend::open(
@@ -83,13 +106,26 @@ std::variant<ReportAppend, std::string> ReportAppend::open(
         ::close(fd);
         return failureMessage(fileName, error);
     }
-    ReportAppend append(fd, fileName, regular, before.st_size);
-    append.report_ = text();
+    ReportAppend append(fd, fileName, regular);
+    append.begin(text);
     return append;
 }
 
-ReportAppend::ReportAppend(int fd, std::string fileName, bool regular, off_t sizeBefore)
-    : fd_(fd), fileName_(std::move(fileName)), regular_(regular), sizeBefore_(sizeBefore) {}
+ReportAppend::ReportAppend(int fd, std::string fileName, bool regular)
+    : fd_(fd), fileName_(std::move(fileName)), regular_(regular) {}
+
+void ReportAppend::begin(const std::function<std::string()>& text) {
+    written_ = 0;
+    ending_ = Ending::none;
+    error_ = 0;
+    note_.clear();
+    struct stat now {};
+    sizeBefore_ = regular_ && ::fstat(fd_, &now) == 0 ? now.st_size : 0;
+    report_ = regular_ ? std::string(lineStartAfter(fd_, sizeBefore_)) : std::string();
+    report_ += text();
+}
+
+void ReportAppend::next(const std::function<std::string()>& text) { begin(text); }
 
 ReportAppend::ReportAppend(ReportAppend&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
@@ -180,6 +216,12 @@ void ReportAppend::waitForReader(const ReaderWait& wait) {
 }
 
 std::optional<std::string> ReportAppend::finish(const ReaderWait& wait) {
+    std::optional<std::string> failure = complete(wait);
+    std::optional<std::string> closing = close();
+    return failure ? std::move(failure) : std::move(closing);
+}
+
+std::optional<std::string> ReportAppend::complete(const ReaderWait& wait) {
     if (ending_ == Ending::none) {
         if (regular_) {
             writeRegular();
@@ -187,12 +229,18 @@ std::optional<std::string> ReportAppend::finish(const ReaderWait& wait) {
             waitForReader(wait);
         }
     }
-    // No retry on EINTR: Linux has released the descriptor either way.
-    const bool closed = ::close(std::exchange(fd_, -1)) == 0;
     if (ending_ != Ending::written) {
         return message();
     }
-    if (!closed) {
+    return std::nullopt;
+}
+
+std::optional<std::string> ReportAppend::close() {
+    if (fd_ < 0) {
+        return std::nullopt;
+    }
+    // No retry on EINTR: Linux has released the descriptor either way.
+    if (::close(std::exchange(fd_, -1)) != 0) {
         return failureMessage(fileName_, errno);
     }
     return std::nullopt;

@@ -34,8 +34,9 @@ class ReportAppend {
 public:
     // Opens fileName for appending, without waiting for a named pipe's
     // reader, and makes the report with text() once it is open: the time
-    // stamp is the moment of writing. The message for the user when the
-    // file cannot be opened.
+    // stamp is the moment of writing. A regular file whose last line was
+    // cut (a writer killed halfway) gets the report on a line of its own.
+    // The message for the user when the file cannot be opened.
     static std::variant<ReportAppend, std::string> open(const std::string& fileName,
                                                         const std::function<std::string()>& text);
 
@@ -54,12 +55,22 @@ public:
     // file; the message for the user, naming the file, when the report did
     // not go in whole.
     std::optional<std::string> finish(const ReaderWait& wait = {});
+    // As finish, but the file stays open for next(): a named pipe's reader
+    // then sees one writer from the first report to the last.
+    std::optional<std::string> complete(const ReaderWait& wait = {});
+    // The next report on the file still open, made as open() makes it.
+    void next(const std::function<std::string()>& text);
+    // Closes the file; the message when the system reports a failure only
+    // then.
+    std::optional<std::string> close();
 
 private:
     enum class Ending { none, written, failed, stalled, givenUp };
 
-    ReportAppend(int fd, std::string fileName, bool regular, off_t sizeBefore);
+    ReportAppend(int fd, std::string fileName, bool regular);
 
+    // Takes the file's size and the report to write after it.
+    void begin(const std::function<std::string()>& text);
     void writeRegular();
     // False while the reader takes no more without a wait.
     bool writeWhatIsTaken();
@@ -69,7 +80,7 @@ private:
     int fd_;
     std::string fileName_;
     bool regular_;
-    off_t sizeBefore_;
+    off_t sizeBefore_ = 0;
     std::string report_;
     std::size_t written_ = 0;
     Ending ending_ = Ending::none;

@@ -1,7 +1,6 @@
 #include "output/report_courier.h"
 
-#include <pthread.h>
-
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -10,11 +9,30 @@
 
 namespace corvane {
 
-ReportCourier::ReportCourier(Failed failed, std::chrono::milliseconds patience)
-    : failed_(std::move(failed)), patience_(patience), thread_([this] { serve(); }) {
-    // Seen by name in a debugger, top and /proc; the name is only a help.
-    (void)::pthread_setname_np(thread_.native_handle(), "corvane-report");
+std::optional<std::string> HeldResults::append(const std::string& fileName,
+                                               const std::function<std::string()>& text,
+                                               const ReaderWait& wait) {
+    if (file_) {
+        file_->next(text);
+    } else {
+        auto opened = ReportAppend::open(fileName, text);
+        if (auto* message = std::get_if<std::string>(&opened)) {
+            return std::move(*message);
+        }
+        file_.emplace(std::move(std::get<ReportAppend>(opened)));
+    }
+    file_->writeAtOnce();
+    return file_->complete(wait);
 }
+
+std::optional<std::string> HeldResults::close() {
+    std::optional<std::string> message = file_ ? file_->close() : std::nullopt;
+    file_.reset();
+    return message;
+}
+
+ReportCourier::ReportCourier(Failed failed, std::chrono::milliseconds patience)
+    : failed_(std::move(failed)), patience_(patience), thread_("corvane-report") {}
 
 ReportCourier::~ReportCourier() { stop(); }
 
@@ -33,17 +51,39 @@ std::optional<std::string> ReportCourier::append(const std::string& fileName,
     auto& report = std::get<ReportAppend>(opened);
     // A report handed over earlier may be for the same reader: the next
     // one must not overtake it. Only this thread hands over, so an idle
-    // courier stays idle meanwhile.
+    // writer stays idle meanwhile.
     if ((report.regular() || idle()) && report.writeAtOnce()) {
         return report.finish();
     }
-    const std::lock_guard lock(mutex_);
-    if (stopping_) {
-        return report.finish(ReaderWait{.patience = {}, .giveUp = &giveUp_});
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopped_) {
+            static const std::atomic<bool> kGivenUp{true};
+            return report.finish(ReaderWait{.patience = {}, .giveUp = &kGivenUp});
+        }
     }
-    waiting_.push_back(std::move(report));
-    changed_.notify_all();
+    // A job is copied; the report is not.
+    auto handed = std::make_shared<ReportAppend>(std::move(report));
+    thread_.start([this, handed, patience = patience()](const std::atomic<bool>& giveUp) {
+        const std::optional<std::string> message =
+            handed->finish(ReaderWait{.patience = patience, .giveUp = &giveUp});
+        if (message && !giveUp.load(std::memory_order_relaxed)) {
+            failed_(*message);
+        }
+    });
     return std::nullopt;
+}
+
+void ReportCourier::inTurn(InTurn job) {
+    thread_.start(
+        [this, job = std::move(job), patience = patience()](const std::atomic<bool>& giveUp) {
+            job(held_, ReaderWait{.patience = patience, .giveUp = &giveUp});
+        });
+}
+
+std::chrono::milliseconds ReportCourier::patience() const {
+    const std::lock_guard lock(mutex_);
+    return patience_;
 }
 
 void ReportCourier::setPatience(std::chrono::milliseconds patience) {
@@ -51,52 +91,14 @@ void ReportCourier::setPatience(std::chrono::milliseconds patience) {
     patience_ = patience;
 }
 
-bool ReportCourier::idle() const {
-    const std::lock_guard lock(mutex_);
-    return waiting_.empty() && !busy_;
-}
-
-void ReportCourier::wait() const {
-    std::unique_lock lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_.empty() && !busy_; });
-}
-
 void ReportCourier::stop() {
     {
         const std::lock_guard lock(mutex_);
-        stopping_ = true;
-        giveUp_.store(true, std::memory_order_relaxed);
-        changed_.notify_all();
+        stopped_ = true;
     }
-    if (thread_.joinable()) {
-        thread_.join();
-    }
-    // Reports still waiting are dropped, their files closed.
-    const std::lock_guard lock(mutex_);
-    waiting_.clear();
-    changed_.notify_all();
-}
-
-void ReportCourier::serve() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        changed_.wait(lock, [this] { return !waiting_.empty() || stopping_; });
-        if (stopping_) {
-            return;
-        }
-        ReportAppend report = std::move(waiting_.front());
-        waiting_.pop_front();
-        busy_ = true;
-        const ReaderWait wait{.patience = patience_, .giveUp = &giveUp_};
-        lock.unlock();
-        const std::optional<std::string> message = report.finish(wait);
-        if (message && !giveUp_.load(std::memory_order_relaxed)) {
-            failed_(*message);
-        }
-        lock.lock();
-        busy_ = false;
-        changed_.notify_all();
-    }
+    // The reports still waiting are dropped, their files closed.
+    thread_.stop();
+    (void)held_.close();
 }
 
 }  // namespace corvane

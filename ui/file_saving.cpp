@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "output/whole_file.h"
+#include "output/write_failure.h"
 #include "ui/window_panel.h"
 
 namespace corvane {
@@ -17,8 +18,8 @@ namespace corvane {
 namespace {
 
 QString failure(const QString& what, const QString& fileName, const QString& reason) {
-    return QStringLiteral("%1 could not be written to \"%2\": %3.")
-        .arg(what.left(1).toUpper() + what.mid(1), fileName, reason);
+    return QString::fromStdString(
+        writeFailure(what.toStdString(), fileName.toStdString(), reason.toStdString()));
 }
 
 }  // namespace

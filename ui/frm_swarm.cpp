@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -122,31 +123,29 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
     : QWidget(parent),
       widgets_((installAccessibleFactory(), buildControls(*this))),
       surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
-      swarmPlot_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
-      controller_(panel_, RunRecords{params_, swarm_, flags_}, random_, swarmPlot_, formats_,
-                  memoryRoomNow,
-                  [this](const SwarmParams& params, const Swarm& swarm, int nIter,
-                         const SystemFormats& formats) {
-                      return courier_.appendReport(params, swarm, nIter, formats);
-                  }),
+      // The engine and the courier come last, so they stop first; the
+      // session takes them now and uses them only once it is loaded.
+      session_(SessionParts{panel_, surface_, formats_, engine_, memoryRoomNow,
+                            [this](const SwarmParams& params, const Swarm& swarm, int nIter,
+                                   const SystemFormats& formats) {
+                                return courier_.appendReport(params, swarm, nIter, formats);
+                            }}),
       entry_(formats_),
       guard_(*this, [this](const QString& message) { showWarning(*this, message); }),
-      historyWindow_(history_, formats_.decimalSeparator()),
+      historyWindow_(session_.history(), formats_.decimalSeparator()),
       landscapeWindow_(formats_.decimalSeparator()),
       plotMenu_(*this, *widget(Item::picSwarm1)),
       courier_([this](const std::string& message) {
           threadCalls_.post([this, message] { panel_.showMessage(message); });
       }),
-      engine_([this] { threadCalls_.post([this] { hearEngine(); }); }) {
-    controller_.keepHistory(&history_);
-    controller_.watchGenerations(&landscapeWindow_);
-    controller_.computeAhead(&engine_);
+      engine_("corvane-engine", [this] { threadCalls_.post([this] { hearEngine(); }); }) {
+    session_.keepHistory();
+    runController().watchGenerations(&landscapeWindow_);
     setUpWindow();
     setUpEntry();
     connectHandlers();
     setUpPlotMenu();
-    controller_.onLoad();
     applyRequest(request);
     widget(Item::cmdStart)->setFocus(Qt::OtherFocusReason);
 }
@@ -193,37 +192,48 @@ void FrmSwarm::setUpEntry() {
 void FrmSwarm::connectHandlers() {
     for (const ButtonHandler& row : kButtonHandlers) {
         connect(widgetAs<QPushButton>(row.button), &QPushButton::clicked, this, [this, row] {
-            handle([this, h = row.handler] { (controller_.*h)(); }, widget(row.button),
+            handle([this, h = row.handler] { (runController().*h)(); }, widget(row.button),
                    row.focusNext);
         });
     }
     connect(&timer_, &TickTimer::timeout, this,
-            [this] { runGeneration([this] { controller_.onTick(); }); });
+            [this] { runGeneration([this] { runController().onTick(); }); });
 
     auto* list = widgetAs<QListWidget>(Item::List_fun);
     auto* display = widgetAs<DisplayLabel>(Item::Label_fun);
     connect(list, &QListWidget::itemSelectionChanged, this, [this, list, display] {
-        const QModelIndexList rows = list->selectionModel()->selectedRows();
-        if (!rows.isEmpty()) {
-            chooseFunction(rows.front().row(), params_, *display);
+        const QList<QListWidgetItem*> chosen = list->selectedItems();
+        if (chosen.isEmpty()) {
+            return;
+        }
+        // The entry's code, which the list was built with.
+        bool isCode = false;
+        const int code = chosen.front()->data(Qt::UserRole).toInt(&isCode);
+        const auto* function =
+            std::ranges::find_if(kBenchmarkFunctions, [code](const BenchmarkFunction& entry) {
+                return static_cast<int>(entry.code) == code;
+            });
+        if (isCode && function != kBenchmarkFunctions.end()) {
+            runController().chooseFunction(function->code);
+            showFunction(*function, *display);
         }
     });
 }
 
 void FrmSwarm::runGeneration(const std::function<void()>& generation) {
-    if (flags_.iterCount == 1 && !accessibleDescription().isEmpty()) {
+    if (flags().iterCount == 1 && !accessibleDescription().isEmpty()) {
         setAccessibleDescription({});
     }
-    const bool running = flags_.stopFlag == 0;
+    const bool running = flags().stopFlag == 0;
     handle(generation, nullptr, kFocusAfterRun);
     historyWindow_.follow();
-    if (running && flags_.stopFlag != 0) {
+    if (running && flags().stopFlag != 0) {
         announceRunEnd();
     }
 }
 
 void FrmSwarm::hearEngine() {
-    runGeneration([this] { controller_.onEngineDone(); });
+    runGeneration([this] { runController().onEngineDone(); });
 }
 
 void FrmSwarm::finishEngineWork() {
@@ -308,12 +318,12 @@ void FrmSwarm::applyRequest(const RunRequest& request) {
         widgetAs<QListWidget>(Item::List_fun)
             ->setCurrentRow(static_cast<int>(entry - kBenchmarkFunctions.begin()));
     }
-    controller_.fixSeed(request.seed);
+    runController().fixSeed(request.seed);
 }
 
 void FrmSwarm::setUpPlotMenu() {
     step_ = &plotMenu_.addEntry(QStringLiteral("Step One Generation"), QKeySequence(Qt::Key_F10),
-                                [this] { runGeneration([this] { controller_.onStep(); }); });
+                                [this] { runGeneration([this] { runController().onStep(); }); });
     step_->setEnabled(false);
     plotMenu_.addEntry(QStringLiteral("Show History"), QKeySequence(Qt::CTRL | Qt::Key_H), [this] {
         historyWindow_.show();
@@ -330,7 +340,7 @@ void FrmSwarm::setUpPlotMenu() {
     copyRun_ = &plotMenu_.addEntry(
         QStringLiteral("Copy Run as Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R),
         [this] {
-            if (const auto& run = controller_.lastRun()) {
+            if (const auto& run = runController().lastRun()) {
                 QApplication::clipboard()->setText(QString::fromStdString(repeatCommand(*run)));
             }
         });
@@ -346,9 +356,10 @@ void FrmSwarm::showLandscape() {
 void FrmSwarm::savePicture() {
     // Named after what the plot shows: the last Run's function and the
     // last generation drawn.
-    const std::optional<RunRecipe>& run = controller_.lastRun();
-    const BenchmarkFunction* function = findFunction(run ? run->params.funType : params_.funType);
-    const int shown = history_.empty() ? 0 : history_.entries().back().generation;
+    const std::optional<RunRecipe>& run = runController().lastRun();
+    const BenchmarkFunction* function = findFunction(run ? run->params.funType : params().funType);
+    const RunHistory& history = session_.history();
+    const int shown = history.empty() ? 0 : history.entries().back().generation;
     const SaveRequest request{
         QStringLiteral("Save Picture"),
         defaultPictureName(function != nullptr ? function->name : "plot", shown),
@@ -359,8 +370,8 @@ void FrmSwarm::savePicture() {
 }
 
 void FrmSwarm::showLastRun() {
-    step_->setEnabled(flags_.pauseFlag != 0 && flags_.stopFlag == 0);
-    const std::optional<RunRecipe>& run = controller_.lastRun();
+    step_->setEnabled(flags().pauseFlag != 0 && flags().stopFlag == 0);
+    const std::optional<RunRecipe>& run = runController().lastRun();
     if (run) {
         historyWindow_.showRun(*run);
     }
@@ -406,7 +417,7 @@ void FrmSwarm::keyPressEvent(QKeyEvent* event) {
 void FrmSwarm::closeEvent(QCloseEvent* event) {
     event->accept();
     // As Exit: the engine stops first.
-    controller_.onExit();
+    runController().onExit();
 }
 
 }  // namespace corvane

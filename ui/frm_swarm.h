@@ -2,16 +2,18 @@
 
 // frmSwarm, the program's one window.
 //
-// It owns everything for its lifetime: the run's records (SwarmParams, Swarm,
-// RunFlags), the clock-seeded Xoshiro128Plus, the LocaleFormats, the widgets
-// built from kWindowLayout, and Timer1, a TickTimer. WindowPanel gives
-// RunController the widgets as a ControlPanel; PlotWidgetSurface gives
-// SwarmPlot picSwarm1 as a PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
-// keeps the focus in an empty field, and the list's choice sets funType.
+// It owns everything for its lifetime: the RunSession (the run's records,
+// the clock-seeded Xoshiro128Plus, the plot, the controller, the history),
+// the LocaleFormats, the widgets built from kWindowLayout, and Timer1, a
+// TickTimer. WindowPanel gives the session's RunController the widgets as a
+// ControlPanel; PlotWidgetSurface gives its SwarmPlot picSwarm1 as a
+// PlotSurface. ParameterEntry filters the fields' keys, EmptyFieldGuard
+// keeps the focus in an empty field, and the list's choice goes to the
+// controller by the entry's code.
 // The four displays are DisplayLabels, heard by screen readers with their
 // values at most once a second; Enter on a focused button is the window's.
 // One generation: as soon as generation n is shown, the controller hands
-// n + 1 to the EngineWorker, whose thread (and the OpenMP team it starts)
+// n + 1 to the engine's JobThread, whose thread (and the OpenMP team it starts)
 // runs oneg, drawing each dot through SwarmPlot into the plot's next
 // picture while the window waits; Run hands over the scatter the same way,
 // with the busy cursor if it lasts, and the first generation once the
@@ -45,12 +47,9 @@
 
 #include "control/command_options.h"
 #include "control/run_controller.h"
-#include "engine/engine_worker.h"
-#include "engine/random_source.h"
-#include "engine/swarm_state.h"
+#include "control/run_session.h"
+#include "engine/job_thread.h"
 #include "output/report_courier.h"
-#include "output/run_history.h"
-#include "output/swarm_plot.h"
 #include "output/system_formats.h"
 #include "ui/empty_field_guard.h"
 #include "ui/file_saving.h"
@@ -82,23 +81,23 @@ public:
     T* widgetAs(Item item) const {
         return dynamic_cast<T*>(widget(item));
     }
-    const SwarmParams& params() const { return params_; }
+    const SwarmParams& params() const { return session_.params(); }
     const TickTimer& timer() const { return timer_; }
     const PlotMenu& plotMenu() const { return plotMenu_; }
-    const RunHistory& history() const { return history_; }
+    const RunHistory& history() const { return session_.history(); }
     HistoryWindow& historyWindow() { return historyWindow_; }
     LandscapeWindow& landscapeWindow() { return landscapeWindow_; }
     // Opens the landscape window, or brings it to the front.
     void showLandscape();
     // How Save Picture... asks for a file name; a file dialog unless set.
     void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
-    const RunController& controller() const { return controller_; }
-    const EngineWorker& engine() const { return engine_; }
+    const RunController& controller() const { return session_.controller(); }
+    const JobThread& engine() const { return engine_; }
     // Reports a pipe, a socket or a device does not take at once go on
     // through it, its message coming when a reader gives up taking them.
     ReportCourier& courier() { return courier_; }
     // For tests that put a job of their own in the engine's hands.
-    EngineWorker& engine() { return engine_; }
+    JobThread& engine() { return engine_; }
     // Waits for the engine's work in hand and handles its end at once, as
     // the event that tells of it would, until nothing is left in hand: a
     // generation computed ahead is then ready. For tests and benchmarks.
@@ -138,20 +137,17 @@ private:
     void hearEngine();
     void savePicture();
 
-    SwarmParams params_;
-    Swarm swarm_;
-    RunFlags flags_;
-    Xoshiro128Plus random_;
+    RunController& runController() { return session_.controller(); }
+    const RunFlags& flags() const { return session_.flags(); }
+
     LocaleFormats formats_;
     ItemWidgets widgets_;
     TickTimer timer_;
     PlotWidgetSurface surface_;
-    SwarmPlot swarmPlot_;
     WindowPanel panel_;
-    RunController controller_;
+    RunSession session_;
     ParameterEntry entry_;
     EmptyFieldGuard guard_;
-    RunHistory history_;
     HistoryWindow historyWindow_;
     LandscapeWindow landscapeWindow_;
     PlotMenu plotMenu_;
@@ -165,7 +161,7 @@ private:
     ThreadCalls threadCalls_;
     ReportCourier courier_;
     // Last, so it goes first: nothing it computes outlives what it uses.
-    EngineWorker engine_;
+    JobThread engine_;
 };
 
 }  // namespace corvane

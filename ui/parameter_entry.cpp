@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "engine/benchmarks.h"
-#include "engine/swarm_state.h"
 #include "ui/display_label.h"
 
 namespace corvane {
@@ -46,21 +45,9 @@ std::optional<QString> arrowText(int key) {
     return std::nullopt;
 }
 
-const BenchmarkFunction* functionAtPosition(int position) {
-    if (position < 0 || position >= static_cast<int>(kBenchmarkFunctions.size())) {
-        return nullptr;
-    }
-    return &kBenchmarkFunctions[static_cast<std::size_t>(position)];
-}
-
-void chooseFunction(int position, SwarmParams& params, DisplayLabel& display) {
-    const BenchmarkFunction* function = functionAtPosition(position);
-    if (function == nullptr) {
-        return;
-    }
-    params.funType = static_cast<std::int16_t>(function->code);
-    display.showValue(QString::fromUtf8(function->caption.data(),
-                                        static_cast<qsizetype>(function->caption.size())));
+void showFunction(const BenchmarkFunction& function, DisplayLabel& display) {
+    display.showValue(QString::fromUtf8(function.caption.data(),
+                                        static_cast<qsizetype>(function.caption.size())));
 }
 
 void ParameterEntry::attach(QLineEdit& edit, const EntryField& field) {

@@ -16,7 +16,6 @@ namespace corvane {
 
 class DisplayLabel;
 struct BenchmarkFunction;
-struct SwarmParams;
 
 // Whether a key press reaches the field. Only typed characters are judged:
 // keys without text, control characters and shortcut chords pass.
@@ -25,12 +24,8 @@ bool admitsKey(KeyFilter filter, const QKeyEvent& event);
 // The text an arrow key puts into GloLocText, whatever the modifiers.
 std::optional<QString> arrowText(int key);
 
-// The benchmark at a position of the function list, or nullptr off its end.
-const BenchmarkFunction* functionAtPosition(int position);
-
-// The list's choice: the function code into params and the caption into
-// the display label, both by position.
-void chooseFunction(int position, SwarmParams& params, DisplayLabel& display);
+// The list's choice shown: its caption in the display label.
+void showFunction(const BenchmarkFunction& function, DisplayLabel& display);
 
 // Filters the keys of the entry fields it is attached to. In a decimal
 // field the system's decimal separator, where it is not '.', types '.', the

@@ -1,11 +1,18 @@
 #include "control/batch_run.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <numeric>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -19,6 +26,7 @@
 #include "tests/support/fixed_formats.h"
 #include "tests/support/full_output.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/stalled_output.h"
 
 namespace corvane {
 namespace {
@@ -66,6 +74,23 @@ protected:
             rows.push_back(row.substr(row.find('\t') + 1));
         }
         return rows;
+    }
+
+    // The run column of the lines after the header.
+    static std::vector<std::uint64_t> runColumn(const std::string& lines) {
+        std::vector<std::uint64_t> runs;
+        std::istringstream in(lines);
+        std::string row;
+        std::getline(in, row);
+        while (std::getline(in, row)) {
+            runs.push_back(std::stoull(row.substr(0, row.find('\t'))));
+        }
+        return runs;
+    }
+    static std::vector<std::uint64_t> firstRuns(std::uint64_t m) {
+        std::vector<std::uint64_t> runs(m);
+        std::iota(runs.begin(), runs.end(), std::uint64_t{1});
+        return runs;
     }
 
     fs::path path(const std::string& name) const { return dir.path() / name; }
@@ -216,9 +241,10 @@ TEST_F(BatchRun, AStopKeepsTheFinishedRunsWhole) {
         const std::uint64_t finished = state.finishedRuns.load();
         EXPECT_GE(finished, 5U);
         EXPECT_LT(finished, 100000U);
-        EXPECT_EQ(runLines(batch.lines).size(), finished);
+        EXPECT_EQ(runColumn(batch.lines), firstRuns(finished));
         EXPECT_EQ(batch.messages, "corvane: stopped by SIGINT; " + std::to_string(finished) +
-                                      " of 100000 runs finished\n");
+                                      " of 100000 runs finished; --seed=" +
+                                      std::to_string(99 + finished) + " goes on from the next\n");
         // Four lines a report, each ended, none cut.
         const std::string reports = readFile(output);
         std::size_t ends = 0;
@@ -229,6 +255,155 @@ TEST_F(BatchRun, AStopKeepsTheFinishedRunsWhole) {
         EXPECT_EQ(ends, 4 * finished);
         EXPECT_EQ(reports.substr(reports.size() - 2), "\r\n");
     }
+}
+
+// Runs go in parallel and a later one may end before an earlier one: a
+// stop then drops the earlier one in progress, and the later one with it,
+// so a sweep resumed from the seed named repeats and misses nothing. Run 1
+// here (seed 3) takes about 30000 generations and run 2 (seed 4) about
+// 6700: the stop comes while run 2 has finished and run 1 goes on.
+TEST_F(BatchRun, AStopLeavesRunsOneToMAndNamesTheSeedToGoOnFrom) {
+    const fs::path output = path("resumable.txt");
+    BatchSettings s = settings(FunctionCode::griewank, 3, output, 2, 2);
+    s.request.fieldTexts[entryIndex(Control::DimensionText)] = "10";
+    s.request.fieldTexts[entryIndex(Control::MinErrorText)] = "0.05";
+    s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "30000";
+    BatchState state;
+    std::jthread stopper([&state](const std::stop_token& stop) {
+        while (state.heldRuns.load() == 0 && !stop.stop_requested()) {
+            std::this_thread::yield();
+        }
+        state.stopSignal = SIGTERM;
+    });
+    const BatchResult batch = run(s, state);
+    stopper.request_stop();
+    stopper.join();
+    ASSERT_EQ(batch.status, 128 + SIGTERM) << batch.messages;
+    const std::uint64_t finished = state.finishedRuns.load();
+    EXPECT_EQ(runColumn(batch.lines), firstRuns(finished)) << batch.lines;
+    EXPECT_EQ(batch.messages, "corvane: stopped by SIGTERM; " + std::to_string(finished) +
+                                  " of 2 runs finished; --seed=" + std::to_string(3 + finished) +
+                                  " goes on from the next\n");
+    const std::string reports = readFile(output);
+    EXPECT_EQ(std::count(reports.begin(), reports.end(), '\n'), 12 * static_cast<long>(finished));
+}
+
+// A reader of the lines that stalls holds the runs back: a few finished
+// runs wait for it, the workers wait for them, and the batch goes on when
+// it reads again. Small reports are held back by their number, large ones
+// by their size.
+TEST_F(BatchRun, AStalledReaderHoldsTheRunsBackUntilItReadsAgain) {
+    constexpr int kWorkers = 2;
+    struct Row {
+        const char* what;
+        const char* dimension;
+        std::uint64_t runs;
+    };
+    const Row rows[] = {
+        {"small reports", "2", 2 * kRunsAheadOfTheWriter + 100},
+        {"large reports", "4000", 200},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto rowSettings = [&](const fs::path& output, std::uint64_t runs) {
+            BatchSettings s = settings(FunctionCode::sphere, 1, output, runs, kWorkers);
+            s.request.fieldTexts[entryIndex(Control::PopSizeText)] = "2";
+            s.request.fieldTexts[entryIndex(Control::DimensionText)] = row.dimension;
+            s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "1";
+            return s;
+        };
+        ASSERT_EQ(run(rowSettings(path("one.txt"), 1)).status, kBatchSucceeded);
+        const std::uint64_t reportBytes = fs::file_size(path("one.txt"));
+        fs::remove(path("one.txt"));
+        const std::uint64_t mostHeld =
+            kWorkers +
+            std::min(kRunsAheadOfTheWriter, kReportBytesAheadOfTheWriter / reportBytes + 1);
+        ASSERT_LT(mostHeld, row.runs);
+
+        StalledOutput stalled(kBatchHeader.size());
+        std::ostream lines(&stalled);
+        std::ostringstream messages;
+        BatchState state;
+        int status = -1;
+        std::jthread batch([&] {
+            status = runBatch(rowSettings(path("stalled.txt"), row.runs), formats, lines, messages,
+                              state);
+        });
+        // No clock in the measure: the wait ends once every worker waits;
+        // the deadline only keeps a fault from hanging the test.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (state.waitingForWriter.load() < kWorkers &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(state.waitingForWriter.load(), kWorkers);
+        const std::uint64_t held = state.heldRuns.load();
+        EXPECT_LE(held, mostHeld);
+        // However long the reader stalls, no run goes on: a worker that
+        // looks again now and then must find no room. The pause only gives
+        // a fault the time to show; nothing is measured against it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(state.heldRuns.load(), held);
+        EXPECT_EQ(state.finishedRuns.load(), 0U);
+        stalled.release();
+        batch.join();
+        EXPECT_EQ(status, kBatchSucceeded) << messages.str();
+        EXPECT_EQ(runColumn(stalled.taken()), firstRuns(row.runs));
+        EXPECT_EQ(state.heldRuns.load(), 0U);
+        fs::remove(path("stalled.txt"));
+    }
+}
+
+// A named pipe read as `cat` reads it, to the first end: the batch holds
+// the file open from its first report to its last, so every one arrives.
+TEST_F(BatchRun, AFifoReadToItsFirstEndReceivesEveryReport) {
+    const fs::path fifo = path("reports.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Open before the batch, as a cat started first is; poll waits for a
+    // writer to come and go, where a read would end at once.
+    const int readEnd = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    std::string received;
+    std::jthread cat([readEnd, &received] {
+        char buffer[4096];
+        for (;;) {
+            pollfd in{readEnd, POLLIN, 0};
+            ::poll(&in, 1, -1);
+            const ssize_t n = ::read(readEnd, buffer, sizeof buffer);
+            if (n > 0) {
+                received.append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EAGAIN) {
+                break;
+            }
+        }
+        ::close(readEnd);
+    });
+    const BatchResult batch = run(settings(FunctionCode::sphere, 1, fifo, 300, 2));
+    cat.join();
+    EXPECT_EQ(batch.status, kBatchSucceeded) << batch.messages;
+    EXPECT_EQ(runLines(batch.lines).size(), 300U);
+    std::size_t reports = 0;
+    for (std::size_t at = received.find("Iter: "); at != std::string::npos;
+         at = received.find("Iter: ", at + 1)) {
+        ++reports;
+    }
+    EXPECT_EQ(reports, 300U);
+}
+
+// A batch that follows one killed in the middle of a report starts on a
+// line of its own, as the window's report does.
+TEST_F(BatchRun, ItsFirstReportAfterATornOneStartsOnALineOfItsOwn) {
+    const fs::path whole = path("whole.txt");
+    ASSERT_EQ(run(settings(FunctionCode::rastrigin, 8, whole, 3)).status, kBatchSucceeded);
+    const fs::path torn = path("torn.txt");
+    const std::string cut = "Iter: 2000     Best val: 1.2";
+    std::ofstream(torn, std::ios::binary) << cut;
+    ASSERT_EQ(run(settings(FunctionCode::rastrigin, 8, torn, 3)).status, kBatchSucceeded);
+    const std::string after = readFile(torn);
+    ASSERT_EQ(after.rfind(cut + "\r\nIter: ", 0), 0U) << after;
+    const std::string reports = readFile(whole);
+    EXPECT_EQ(std::count(after.begin(), after.end(), '\n'),
+              1 + std::count(reports.begin(), reports.end(), '\n'));
 }
 
 // A results file that fails gives the window's message and status 1; the

@@ -19,7 +19,7 @@
 #include "control/control_panel.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
-#include "engine/engine_worker.h"
+#include "engine/job_thread.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
@@ -107,12 +107,10 @@ CountingSurface keepingEveryDot() {
 // The rig's records, panel and formats around a controller that computes
 // ahead on its worker, or in place for the comparison.
 struct AheadRig {
-    explicit AheadRig(bool ahead = true) {
+    explicit AheadRig(bool ahead = true)
+        : runner(ahead ? static_cast<JobRunner&>(worker) : inPlace) {
         controller.fixSeed(ControllerRig::kSeed);
         controller.onLoad();
-        if (ahead) {
-            controller.computeAhead(&worker);
-        }
     }
     ~AheadRig() {
         worker.stop();
@@ -176,13 +174,16 @@ struct AheadRig {
     std::optional<std::uint64_t> groupRoom;
     // At every measure of the memory: whether the worker had no job in hand.
     std::vector<bool> idleWhenMeasured;
+    // Constructed before the controller that uses it, stopped before the
+    // rest goes.
+    JobThread worker{"corvane-test"};
+    JobsInPlace inPlace;
+    JobRunner& runner;
     RunController controller{
-        panel, RunRecords{params, swarm, flags}, random, plot, formats, [this] {
+        panel, RunRecords{params, swarm, flags}, random, plot, formats, runner, [this] {
             idleWhenMeasured.push_back(worker.done());
             return tightestRoom(availableMemory, groupRoom);
         }};
-    // Last, so it stops before anything its jobs use goes.
-    EngineWorker worker;
 };
 
 // The labels shown at every tick, in order.

@@ -18,13 +18,16 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "control/control_panel.h"
 #include "engine/benchmarks.h"
+#include "engine/job_thread.h"
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
 #include "tests/fuzz/fuzz_check.h"
@@ -239,8 +242,27 @@ const std::filesystem::path& reportFolder() {
     return dir.path();
 }
 
+// Jobs in place, as the rig's own, with a look at the world before each.
+class WatchedJobs final : public JobRunner {
+public:
+    std::function<void()> beforeEach;
+
+    void start(Job job) override {
+        beforeEach();
+        inPlace_.start(std::move(job));
+    }
+    bool done() const override { return true; }
+    void wait() const override {}
+    void giveUp() override {}
+    void stop() override { inPlace_.stop(); }
+
+private:
+    JobsInPlace inPlace_;
+};
+
 void checkRun(const Input& in) {
-    ControllerRig rig;
+    WatchedJobs jobs;
+    ControllerRig rig(&jobs);
     rig.resultsPath = reportFolder() / "results.txt";
     FUZZ_CHECK(rig.surface.innerWidth() == kWidth && rig.surface.innerHeight() == kHeight);
     rig.controller.fixSeed(in.seed);
@@ -257,21 +279,36 @@ void checkRun(const Input& in) {
     panel.fields[Control::OutFileText] = rig.resultsPath.string();
     rig.params.funType = in.funType;
 
+    // A generation is computed, and its dots drawn, as soon as the one
+    // before is shown (the first once the scatter is done, in Run): every
+    // one's dots are checked against the positions it started from.
+    const SwarmParams& params = rig.params;
+    const Swarm& swarm = rig.swarm;
+    Positions before;
+    int computed = 0;
+    jobs.beforeEach = [&] {
+        before = firstTwo(swarm);
+        rig.surface.kept.clear();
+        ++computed;
+    };
+    const auto checkComputed = [&](int jobsBefore) {
+        if (computed > jobsBefore) {
+            checkVelocities(swarm, params.maxV);
+            FUZZ_CHECK(rig.surface.kept == expectedDots(swarm, params, before));
+        }
+    };
     FUZZ_CHECK(rig.press(Control::cmdStart) && rig.press(Control::cmdSwarm));
     FUZZ_CHECK(panel.messages.empty() && panel.timerEnabled);
     FUZZ_CHECK(rig.surface.backgrounds == std::vector<Rgb>{kBlack});
+    checkComputed(1);  // beyond the scatter
 
     int generations = 0;
-    const SwarmParams& params = rig.params;
-    const Swarm& swarm = rig.swarm;
     while (panel.timerEnabled) {
-        const Positions before = firstTwo(swarm);
-        rig.surface.kept.clear();
+        const int jobsBefore = computed;
         FUZZ_CHECK(rig.tick());
         ++generations;
         FUZZ_CHECK(generations <= in.maxIter);
-        checkVelocities(swarm, params.maxV);
-        FUZZ_CHECK(rig.surface.kept == expectedDots(swarm, params, before));
+        checkComputed(jobsBefore);
     }
     // Nothing falls below an error threshold of 0, so the run ends at its limit.
     FUZZ_CHECK(generations == in.maxIter);

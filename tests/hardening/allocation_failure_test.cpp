@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "engine/benchmarks.h"
-#include "engine/engine_worker.h"
+#include "engine/job_thread.h"
 #include "engine/swarm_state.h"
 #include "output/run_history.h"
 #include "tests/hardening/abandoned_run.h"
@@ -201,14 +201,15 @@ TEST(AllocationFailure, ARunWithoutItsSwarmLeavesTheLastRunsPictureAndHistory) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Rig rig;
+        JobThread worker("corvane-test");
+        Rig rig(c.onWorker ? &worker : nullptr);
         RunHistory history;
         rig.controller.keepHistory(&history);
-        // After the rig's records and the history: it stops before they go.
-        EngineWorker worker;
-        if (c.onWorker) {
-            rig.controller.computeAhead(&worker);
-        }
+        // The worker stops before the rig's records and the history go.
+        struct StopsFirst {
+            JobThread& worker;
+            ~StopsFirst() { worker.stop(); }
+        } const stopsFirst{worker};
         // What the window does with the worker's news, until it has none.
         const auto settle = [&] {
             while (c.onWorker) {

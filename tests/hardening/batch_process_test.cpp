@@ -16,6 +16,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "tests/support/child_process.h"
@@ -26,19 +27,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program started in folder with the arguments, as from a terminal
-// without a display or any Qt plugin, its output in folder/out and
-// folder/err.
+// In a forked child: the program with the arguments, as from a terminal
+// without a display or any Qt plugin.
+[[noreturn]] void execBatch(const std::vector<std::string>& arguments) {
+    ::unsetenv("DISPLAY");
+    ::unsetenv("WAYLAND_DISPLAY");
+    ::setenv("QT_QPA_PLATFORM", "xcb", 1);
+    ::setenv("QT_PLUGIN_PATH", "/nonexistent", 1);
+    ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/nonexistent", 1);
+    std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTERM, SIG_DFL);
+    execProgram(CORVANE_EXECUTABLE, arguments);
+}
+
+// The program started in folder with the arguments, its output in
+// folder/out and folder/err.
 pid_t startBatch(const fs::path& folder, const std::vector<std::string>& arguments) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        ::setenv("QT_QPA_PLATFORM", "xcb", 1);
-        ::setenv("QT_PLUGIN_PATH", "/nonexistent", 1);
-        ::setenv("QT_QPA_PLATFORM_PLUGIN_PATH", "/nonexistent", 1);
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
         if (::chdir(folder.c_str()) != 0) {
             ::_exit(126);
         }
@@ -46,7 +52,7 @@ pid_t startBatch(const fs::path& folder, const std::vector<std::string>& argumen
         const int err = ::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600);
         ::dup2(out, STDOUT_FILENO);
         ::dup2(err, STDERR_FILENO);
-        execProgram(CORVANE_EXECUTABLE, arguments);
+        execBatch(arguments);
     }
     return pid;
 }
@@ -60,6 +66,97 @@ int exitStatus(pid_t pid) {
 
 std::size_t lineCount(const std::string& text) {
     return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+}
+
+// What a terminal keeps on screen of what was written to it: a carriage
+// return goes back to column 0, ESC [ K clears from the cursor on, a line
+// feed ends the line; enough of a terminal for a progress line.
+std::vector<std::string> screenLines(const std::string& written) {
+    std::vector<std::string> lines;
+    std::string line;
+    std::size_t column = 0;
+    for (std::size_t i = 0; i < written.size(); ++i) {
+        const char c = written[i];
+        if (c == '\r') {
+            column = 0;
+        } else if (c == '\n') {
+            lines.push_back(std::exchange(line, {}));
+            column = 0;
+        } else if (written.compare(i, 3, "\033[K") == 0) {
+            line.resize(column);
+            i += 2;
+        } else {
+            if (column < line.size()) {
+                line[column] = c;
+            } else {
+                line.push_back(c);
+            }
+            ++column;
+        }
+    }
+    if (!line.empty()) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// Which of the program's outputs goes to a file instead of the terminal.
+enum class Redirected { none, standardOutput, standardError };
+
+struct OnTerminal {
+    int status = -1;
+    std::string shown;  // what the terminal received
+};
+
+// The program with its standard output and error on a pseudo-terminal of
+// its own, one of them in folder/out or folder/err if so redirected.
+OnTerminal runOnTerminal(const fs::path& folder, const std::vector<std::string>& arguments,
+                         Redirected redirected) {
+    OnTerminal result;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) {
+        return result;
+    }
+    const std::string terminal = ::ptsname(master);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setsid();
+        const int slave = ::open(terminal.c_str(), O_RDWR);
+        if (slave < 0 || ::chdir(folder.c_str()) != 0) {
+            ::_exit(126);
+        }
+        ::dup2(slave, STDIN_FILENO);
+        ::dup2(slave, STDOUT_FILENO);
+        ::dup2(slave, STDERR_FILENO);
+        if (redirected == Redirected::standardOutput) {
+            ::dup2(::open("out", O_WRONLY | O_CREAT | O_TRUNC, 0600), STDOUT_FILENO);
+        } else if (redirected == Redirected::standardError) {
+            ::dup2(::open("err", O_WRONLY | O_CREAT | O_TRUNC, 0600), STDERR_FILENO);
+        }
+        ::close(slave);
+        execBatch(arguments);
+    }
+    // Read until the program's end closes the terminal's last descriptor.
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(master, buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR)) {
+        if (n > 0) {
+            result.shown.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(master);
+    result.status = exitStatus(pid);
+    return result;
 }
 
 class BatchProcess : public ::testing::Test {
@@ -176,11 +273,48 @@ TEST_F(BatchProcess, ASignalStopsAfterTheRunningGenerations) {
         EXPECT_GE(finished, 3U);
         const std::string name = signal == SIGINT ? "SIGINT" : "SIGTERM";
         EXPECT_EQ(err(), "corvane: stopped by " + name + "; " + std::to_string(finished) +
-                             " of 1000000 runs finished\n");
+                             " of 1000000 runs finished; --seed=" + std::to_string(11 + finished) +
+                             " goes on from the next\n");
+        // Runs 1 to m, the last line whole.
+        std::istringstream lines(out());
+        std::string line;
+        std::getline(lines, line);
+        for (std::size_t run = 1; std::getline(lines, line); ++run) {
+            EXPECT_EQ(line.substr(0, line.find('\t')), std::to_string(run));
+        }
         const std::string reports = readFile(results);
         EXPECT_EQ(lineCount(reports), 4 * finished);
         EXPECT_EQ(reports.substr(reports.size() - 2), "\r\n");
     }
+}
+
+// On a terminal the progress line is drawn on standard error alone, only
+// when that is the terminal, and wiped before every line the batch prints,
+// the header too: what stays on screen is the lines, each from column 0.
+TEST_F(BatchProcess, OnATerminalTheProgressLineGivesWayToEveryLine) {
+    const std::vector<std::string> batch{"--batch", "--function=sphere", "--seed=1", "--runs=3",
+                                         "--output=results.txt"};
+    ASSERT_EQ(run(batch), 0) << err();
+    const std::string lines = out();
+    ASSERT_EQ(lineCount(lines), 4U);
+    const std::string progress = "0/3 runs, 0:00 elapsed";
+
+    const OnTerminal both = runOnTerminal(dir.path(), batch, Redirected::none);
+    EXPECT_EQ(both.status, 0);
+    EXPECT_NE(both.shown.find(progress), std::string::npos) << both.shown;
+    EXPECT_EQ(screenLines(both.shown), linesOf(lines)) << both.shown;
+
+    const OnTerminal progressOnly = runOnTerminal(dir.path(), batch, Redirected::standardOutput);
+    EXPECT_EQ(progressOnly.status, 0);
+    EXPECT_NE(progressOnly.shown.find(progress), std::string::npos) << progressOnly.shown;
+    EXPECT_EQ(screenLines(progressOnly.shown), std::vector<std::string>{}) << progressOnly.shown;
+    EXPECT_EQ(out(), lines);
+
+    const OnTerminal linesOnly = runOnTerminal(dir.path(), batch, Redirected::standardError);
+    EXPECT_EQ(linesOnly.status, 0);
+    EXPECT_EQ(linesOnly.shown.find('\033'), std::string::npos) << linesOnly.shown;
+    EXPECT_EQ(screenLines(linesOnly.shown), linesOf(lines)) << linesOnly.shown;
+    EXPECT_EQ(err(), "");
 }
 
 // The split of the README: GNU parallel runs one seed a job, each into a

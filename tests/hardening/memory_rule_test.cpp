@@ -450,7 +450,8 @@ TEST(MemoryRule, SetParaAndRunCountTheGroupsRoomWithTheLastRunsSwarm) {
     CountingSurface surface;
     SwarmPlot plot{surface};
     FixedFormats formats;
-    RunController controller(panel, RunRecords{params, swarm, flags}, random, plot, formats,
+    JobsInPlace jobs;
+    RunController controller(panel, RunRecords{params, swarm, flags}, random, plot, formats, jobs,
                              [&system] { return memoryRoomUnder(system.root()); });
     controller.onLoad();
     params.funType = static_cast<std::int16_t>(FunctionCode::sphere);

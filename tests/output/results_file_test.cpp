@@ -128,6 +128,32 @@ TEST_F(ResultsFileTest, AppendsAfterEarlierReportsOlderFirst) {
                                   formatReport(run.params, run.swarm, 80, later));
 }
 
+// A writer killed halfway leaves the file's last line unended; the next
+// report starts on a line of its own, the torn one left as it was.
+TEST_F(ResultsFileTest, AReportAfterATornOneStartsOnALineOfItsOwn) {
+    struct Row {
+        const char* what;
+        std::string before;
+        std::string between;
+    };
+    const Row rows[] = {
+        {"cut inside a line", "Iter: 57      Best val: 0.", "\r\n"},
+        {"cut between CR and LF", "Dim. 1        Pos. -2.5\r", "\n"},
+        {"ended", "Dim. 1        Pos. -2.5\r\n", ""},
+        {"a line ended Unix-style", "a note\n", ""},
+        {"empty", "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const fs::path file = dir() / "torn.txt";
+        writeAll(file, row.before);
+        run.params.outFile = file.string();
+        EXPECT_EQ(appendReport(run.params, run.swarm, 57, formats), std::nullopt);
+        EXPECT_EQ(readFile(file), row.before + row.between + std::string(kThreeDimensionalReport));
+        fs::remove(file);
+    }
+}
+
 TEST_F(ResultsFileTest, CreatesARelativeNameInTheWorkingDirectory) {
     const fs::path before = fs::current_path();
     fs::current_path(dir());

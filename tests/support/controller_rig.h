@@ -14,6 +14,7 @@
 #include "control/control_panel.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
+#include "engine/job_thread.h"
 #include "engine/swarm_state.h"
 #include "output/plot_surface.h"
 #include "output/swarm_plot.h"
@@ -78,7 +79,9 @@ inline std::ostream& operator<<(std::ostream& out, const FlagsSnapshot& f) {
 struct ControllerRig {
     static constexpr std::uint64_t kSeed = 20261224;
 
-    ControllerRig() {
+    ControllerRig() : ControllerRig(nullptr) {}
+    // With jobs, a job thread say, instead of the rig's own in place.
+    explicit ControllerRig(JobRunner* jobs) : runner(jobs != nullptr ? *jobs : inPlace) {
         controller.fixSeed(kSeed);
         controller.onLoad();
     }
@@ -164,9 +167,12 @@ struct ControllerRig {
     // What the system has available, and the room the control group leaves.
     std::optional<std::uint64_t> availableMemory = std::uint64_t{1} << 40;
     std::optional<std::uint64_t> groupRoom;
-    RunController controller{panel,   RunRecords{params, swarm, flags},
-                             random,  plot,
-                             formats, [this] { return tightestRoom(availableMemory, groupRoom); }};
+    JobsInPlace inPlace;
+    JobRunner& runner;
+    RunController controller{
+        panel, RunRecords{params, swarm, flags}, random, plot, formats, runner, [this] {
+            return tightestRoom(availableMemory, groupRoom);
+        }};
 };
 
 }  // namespace corvane

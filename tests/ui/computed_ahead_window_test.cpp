@@ -19,7 +19,7 @@
 #include "control/command_options.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
-#include "engine/engine_worker.h"
+#include "engine/job_thread.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
 #include "output/swarm_plot.h"
@@ -98,7 +98,9 @@ TEST_F(AheadWindow, ThePictureAndLabelsAreThoseOfTheRunInPlace) {
     FixedFormats formats;
     const QString best = labelText(Item::Label_bfit);
     formats.separator = best.contains(QLatin1Char(',')) ? ',' : '.';
-    RunController inPlace(panel, RunRecords{params, swarm, flags}, random, swarmPlot, formats);
+    JobsInPlace jobs;
+    RunController inPlace(panel, RunRecords{params, swarm, flags}, random, swarmPlot, formats,
+                          jobs);
     inPlace.fixSeed(kSeed);
     inPlace.onLoad();
     params.funType = static_cast<std::int16_t>(FunctionCode::rastrigin);
@@ -174,7 +176,7 @@ TEST_F(AheadWindow, TheCloseBoxAndExitStopTheEngineFirst) {
 // slices do, so no timing can hide a window that leaves its engine running.
 TEST_F(AheadWindow, TheEngineHasStoppedBeforeThePlotGoes) {
     startLongRun();
-    EngineWorker& engine = window().engine();
+    JobThread& engine = window().engine();
     // Once the generation in hand is done.
     engine.start([](const std::atomic<bool>& giveUp) {
         while (!giveUp.load(std::memory_order_relaxed)) {

@@ -1,4 +1,4 @@
-#include "engine/engine_worker.h"
+#include "engine/job_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ struct HeldJob {
     std::atomic<bool> started{false};
     std::atomic<bool> ended{false};
 
-    EngineWorker::Job job() {
+    JobRunner::Job job() {
         return [this](const std::atomic<bool>& giveUp) {
             started.store(true);
             while (!giveUp.load()) {
@@ -35,11 +35,11 @@ struct HeldJob {
 // waited. A job started while the news of the one before is on its way
 // makes done() false again, so only the news of the last job is sure to
 // find done() true (a window asks it as the news comes).
-TEST(EngineWorker, RunsJobsInTurnOffTheCallersThreadAndTellsAfterEach) {
+TEST(JobThread, RunsJobsInTurnOffTheCallersThreadAndTellsAfterEach) {
     std::atomic<int> news{0};
     std::atomic<bool> doneWhenTold{false};
-    const EngineWorker* told = nullptr;
-    EngineWorker worker([&] {
+    const JobThread* told = nullptr;
+    JobThread worker("corvane-test", [&] {
         doneWhenTold.store(told->done());
         news.fetch_add(1);
     });
@@ -68,8 +68,8 @@ TEST(EngineWorker, RunsJobsInTurnOffTheCallersThreadAndTellsAfterEach) {
 
 // Asked to give up, the job in hand learns it and ends; the next job starts
 // with the flag down again.
-TEST(EngineWorker, GivingUpReachesTheJobInHandOnly) {
-    EngineWorker worker;
+TEST(JobThread, GivingUpReachesTheJobInHandOnly) {
+    JobThread worker("corvane-test");
     HeldJob held;
     worker.start(held.job());
     held.waitUntilStarted();
@@ -86,8 +86,8 @@ TEST(EngineWorker, GivingUpReachesTheJobInHandOnly) {
 
 // Stop gives up the job in hand and waits for it and for the thread: when
 // it returns, nothing of the worker runs, and a job given later is dropped.
-TEST(EngineWorker, StopEndsTheJobInHandAndTheThread) {
-    EngineWorker worker;
+TEST(JobThread, StopEndsTheJobInHandAndTheThread) {
+    JobThread worker("corvane-test");
     HeldJob held;
     worker.start(held.job());
     held.waitUntilStarted();
@@ -104,14 +104,49 @@ TEST(EngineWorker, StopEndsTheJobInHandAndTheThread) {
 }
 
 // Its destruction is a stop: a job still held is given up and waited for.
-TEST(EngineWorker, DestructionWaitsForTheJobInHand) {
+TEST(JobThread, DestructionWaitsForTheJobInHand) {
     HeldJob held;
     {
-        EngineWorker worker;
+        JobThread worker("corvane-test");
         worker.start(held.job());
         held.waitUntilStarted();
     }
     EXPECT_TRUE(held.ended.load());
+}
+
+// In place, a job runs at once in the caller's thread, never asked to
+// give up; after stop() nothing runs.
+TEST(JobsInPlace, RunsEachJobAtOnceInTheCallersThread) {
+    JobsInPlace jobs;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::vector<int> order;
+    for (int k = 1; k <= 2; ++k) {
+        jobs.start([&, k](const std::atomic<bool>& giveUp) {
+            EXPECT_EQ(std::this_thread::get_id(), caller);
+            EXPECT_FALSE(giveUp.load());
+            order.push_back(k);
+        });
+        EXPECT_EQ(order.size(), static_cast<std::size_t>(k)) << "not at once";
+        EXPECT_TRUE(jobs.done());
+    }
+    jobs.stop();
+    jobs.start([&](const std::atomic<bool>&) { order.push_back(3); });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+}
+
+// Jobs handed over while one runs wait their turn; giving up drops them
+// with the one in hand.
+TEST(JobThread, GivingUpDropsTheJobsWaitingToStart) {
+    JobThread worker("corvane-test");
+    HeldJob held;
+    worker.start(held.job());
+    held.waitUntilStarted();
+    bool ran = false;
+    worker.start([&ran](const std::atomic<bool>&) { ran = true; });
+    worker.giveUp();
+    worker.wait();
+    EXPECT_TRUE(held.ended.load());
+    EXPECT_FALSE(ran);
 }
 
 }  // namespace
