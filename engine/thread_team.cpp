@@ -1,20 +1,21 @@
 #include "engine/thread_team.h"
 
+#include <pthread.h>
+
 #include <chrono>
 #include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace corvane {
 
 namespace {
 
-#ifndef CORVANE_SPIN_US
-#define CORVANE_SPIN_US 50
-#endif
 // How long a thread polls before it sleeps: generations that follow each
 // other closely then start without a wake-up, and 50 ms apart the threads
 // are asleep long before the next.
-constexpr auto kSpin = std::chrono::microseconds(CORVANE_SPIN_US);
+constexpr auto kSpin = std::chrono::microseconds(50);
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -45,7 +46,34 @@ T awaitChange(const std::atomic<T>& word, T seen) {
     }
 }
 
-}  // namespace
+// A caller's threads: they run one job together and wait for the next.
+class ThreadTeam {
+public:
+    ThreadTeam() = default;
+    ~ThreadTeam();
+    ThreadTeam(const ThreadTeam&) = delete;
+    ThreadTeam& operator=(const ThreadTeam&) = delete;
+    ThreadTeam(ThreadTeam&&) = delete;
+    ThreadTeam& operator=(ThreadTeam&&) = delete;
+
+    // As teamRun, for two members or more; starts the workers it lacks,
+    // which stay for later jobs.
+    void run(int members, const std::function<void(int)>& job) noexcept;
+
+private:
+    void serve(int member, std::uint32_t seen);
+    void grow(int workers);
+
+    // A new job is a new round; workers wait on it between jobs.
+    std::atomic<std::uint32_t> round_ = 0;
+    // Workers yet to finish the round; the caller waits on it.
+    std::atomic<int> busy_ = 0;
+    bool stopping_ = false;
+    const std::function<void(int)>* job_ = nullptr;
+    int members_ = 0;
+    // Last, so that the workers have stopped before the rest goes.
+    std::vector<std::jthread> workers_;
+};
 
 ThreadTeam::~ThreadTeam() {
     stopping_ = true;
@@ -58,7 +86,11 @@ void ThreadTeam::grow(int workers) {
     const std::uint32_t now = round_.load(std::memory_order_relaxed);
     while (static_cast<int>(workers_.size()) < workers) {
         const int member = static_cast<int>(workers_.size()) + 1;
-        workers_.emplace_back([this, member, now] { serve(member, now); });
+        workers_.emplace_back([this, member, now] {
+            // As top and the debugger list it.
+            ::pthread_setname_np(::pthread_self(), "corvane-team");
+            serve(member, now);
+        });
     }
 }
 
@@ -80,12 +112,6 @@ void ThreadTeam::serve(int member, std::uint32_t seen) {
 }
 
 void ThreadTeam::run(int members, const std::function<void(int)>& job) noexcept {
-    if (members <= 1) {
-        if (members == 1) {
-            job(0);
-        }
-        return;
-    }
     grow(members - 1);
     job_ = &job;
     members_ = members;
@@ -97,6 +123,8 @@ void ThreadTeam::run(int members, const std::function<void(int)>& job) noexcept 
         busy = awaitChange(busy_, busy);
     }
 }
+
+}  // namespace
 
 void MeetingPoint::arriveAndWait(const std::function<void()>& settle) {
     if (toCome_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -136,7 +164,9 @@ private:
 
 void teamRun(int members, const std::function<void(int)>& job) {
     if (members <= 1) {
-        ThreadTeam{}.run(members, job);
+        if (members == 1) {
+            job(0);
+        }
         return;
     }
     // Never destroyed: the process ends without waiting for its workers,
