@@ -3,7 +3,6 @@
 #include <sched.h>
 
 #include <algorithm>
-#include <atomic>
 #include <thread>
 
 #include "engine/thread_team.h"
@@ -42,29 +41,20 @@ ParticleRange partOf(int popSize, int parts, int part) {
 }
 
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body) {
-    const int members = std::max(1, std::min(threadCount(parallelism), parts));
-    teamRun(members, [&](int member) {
-        for (int part = member; part < parts; part += members) {
-            body(part);
-        }
-    });
+    const BorrowedTeam team;
+    team->run(threadCount(parallelism), parts, body);
 }
 
 void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void(int)>& first,
                             const std::function<void()>& settle,
                             const std::function<void(int)>& second) {
-    const int members = std::max(1, std::min(threadCount(parallelism), parts));
-    MeetingPoint between(members);
-    teamRun(members, [&](int member) {
-        for (int part = member; part < parts; part += members) {
-            first(part);
-        }
-        between.arriveAndWait(settle);
-        for (int part = member; part < parts; part += members) {
-            second(part);
-        }
-    });
+    const BorrowedTeam team;
+    const int members = threadCount(parallelism);
+    team->run(members, parts, first);
+    settle();
+    // The team still polls: the second phase needs no wake-up.
+    team->run(members, parts, second);
 }
 
 }  // namespace corvane

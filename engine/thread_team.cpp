@@ -2,11 +2,9 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <chrono>
-#include <memory>
 #include <mutex>
-#include <thread>
-#include <vector>
 
 namespace corvane {
 
@@ -15,7 +13,10 @@ namespace {
 // How long a thread polls before it sleeps: generations that follow each
 // other closely then start without a wake-up, and 50 ms apart the threads
 // are asleep long before the next.
-constexpr auto kSpin = std::chrono::microseconds(50);
+constexpr auto kPoll = std::chrono::microseconds(50);
+// The first polls only pause, a microsecond or so; later ones give the
+// processor up, which on a busy machine the thread awaited may need.
+constexpr int kPausedPolls = 32;
 
 void relax() {
 #if defined(__x86_64__) || defined(__i386__)
@@ -27,16 +28,19 @@ void relax() {
 // new value.
 template <class T>
 T awaitChange(const std::atomic<T>& word, T seen) {
-    const auto pollUntil = std::chrono::steady_clock::now() + kSpin;
-    for (unsigned poll = 1;; ++poll) {
+    const auto pollUntil = std::chrono::steady_clock::now() + kPoll;
+    for (int poll = 0;; ++poll) {
         const T now = word.load(std::memory_order_acquire);
         if (now != seen) {
             return now;
         }
-        if (poll % 64 == 0 && std::chrono::steady_clock::now() >= pollUntil) {
+        if (poll < kPausedPolls) {
+            relax();
+        } else if (std::chrono::steady_clock::now() < pollUntil) {
+            std::this_thread::yield();
+        } else {
             break;
         }
-        relax();
     }
     for (T now = seen;; now = word.load(std::memory_order_acquire)) {
         if (now != seen) {
@@ -46,101 +50,119 @@ T awaitChange(const std::atomic<T>& word, T seen) {
     }
 }
 
-// A caller's threads: they run one job together and wait for the next.
-class ThreadTeam {
-public:
-    ThreadTeam() = default;
-    ~ThreadTeam();
-    ThreadTeam(const ThreadTeam&) = delete;
-    ThreadTeam& operator=(const ThreadTeam&) = delete;
-    ThreadTeam(ThreadTeam&&) = delete;
-    ThreadTeam& operator=(ThreadTeam&&) = delete;
+// claim_ holds the round in its high 24 bits, the parts in the next 20 and
+// the next part to take in the low 20; a round needs telling only from the
+// few before it.
+constexpr unsigned kPartBits = 20;
+constexpr std::uint64_t kPartMask = (std::uint64_t{1} << kPartBits) - 1;
+constexpr std::uint32_t kRoundMask = (std::uint32_t{1} << 24U) - 1;
 
-    // As teamRun, for two members or more; starts the workers it lacks,
-    // which stay for later jobs.
-    void run(int members, const std::function<void(int)>& job) noexcept;
+constexpr std::uint64_t claimOf(std::uint32_t round, int parts) {
+    return std::uint64_t{round & kRoundMask} << (2 * kPartBits) | static_cast<std::uint64_t>(parts)
+                                                                      << kPartBits;
+}
+constexpr int partsIn(std::uint64_t claim) {
+    return static_cast<int>(claim >> kPartBits & kPartMask);
+}
+constexpr int nextIn(std::uint64_t claim) { return static_cast<int>(claim & kPartMask); }
+constexpr std::uint64_t roundOf(std::uint64_t claim) { return claim >> (2 * kPartBits); }
 
-private:
-    void serve(int member, std::uint32_t seen);
-    void grow(int workers);
-
-    // A new job is a new round; workers wait on it between jobs.
-    std::atomic<std::uint32_t> round_ = 0;
-    // Workers yet to finish the round; the caller waits on it.
-    std::atomic<int> busy_ = 0;
-    bool stopping_ = false;
-    const std::function<void(int)>* job_ = nullptr;
-    int members_ = 0;
-    // Last, so that the workers have stopped before the rest goes.
-    std::vector<std::jthread> workers_;
-};
+}  // namespace
 
 ThreadTeam::~ThreadTeam() {
-    stopping_ = true;
+    stopping_.store(true, std::memory_order_relaxed);
     round_.fetch_add(1, std::memory_order_release);
     round_.notify_all();
     workers_.clear();
 }
 
-void ThreadTeam::grow(int workers) {
-    const std::uint32_t now = round_.load(std::memory_order_relaxed);
-    while (static_cast<int>(workers_.size()) < workers) {
-        const int member = static_cast<int>(workers_.size()) + 1;
-        workers_.emplace_back([this, member, now] {
-            // As top and the debugger list it.
-            ::pthread_setname_np(::pthread_self(), "corvane-team");
-            serve(member, now);
-        });
+void ThreadTeam::takeParts(std::uint64_t claim) {
+    const std::uint64_t round = roundOf(claim);
+    const int parts = partsIn(claim);
+    while (roundOf(claim) == round && nextIn(claim) < parts) {
+        if (!claim_.compare_exchange_weak(claim, claim + 1, std::memory_order_acq_rel,
+                                          std::memory_order_acquire)) {
+            continue;
+        }
+        // The part taken keeps the round, and so the body, from ending.
+        (*body_)(nextIn(claim));
+        if (done_.fetch_add(1, std::memory_order_acq_rel) + 1 == parts) {
+            done_.notify_one();
+        }
+        claim = claim_.load(std::memory_order_acquire);
     }
 }
 
-void ThreadTeam::serve(int member, std::uint32_t seen) {
+void ThreadTeam::serve(int member) {
+    std::uint32_t seen = 0;
     for (;;) {
         seen = awaitChange(round_, seen);
-        if (stopping_) {
+        if (stopping_.load(std::memory_order_relaxed)) {
             return;
         }
-        if (member < members_) {
-            (*job_)(member);
-        }
-        // Every worker answers, members or not, so none still reads this
-        // round's job when the caller sets the next.
-        if (busy_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-            busy_.notify_one();
+        if (member < members_.load(std::memory_order_relaxed)) {
+            takeParts(claim_.load(std::memory_order_acquire));
         }
     }
 }
 
-void ThreadTeam::run(int members, const std::function<void(int)>& job) noexcept {
-    grow(members - 1);
-    job_ = &job;
-    members_ = members;
-    busy_.store(static_cast<int>(workers_.size()), std::memory_order_relaxed);
-    round_.fetch_add(1, std::memory_order_release);
-    round_.notify_all();
-    job(0);
-    for (int busy = busy_.load(std::memory_order_acquire); busy != 0;) {
-        busy = awaitChange(busy_, busy);
-    }
-}
-
-}  // namespace
-
-void MeetingPoint::arriveAndWait(const std::function<void()>& settle) {
-    if (toCome_.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        settle();
-        open_.store(1, std::memory_order_release);
-        open_.notify_all();
+void ThreadTeam::run(int members, int parts, const std::function<void(int)>& body) noexcept {
+    if (parts < 1) {
         return;
     }
-    awaitChange(open_, std::uint32_t{0});
+    members = std::min(members, parts);
+    // More parts than a claim counts are dealt out a claim's worth at a time.
+    if (static_cast<std::uint64_t>(parts) > kPartMask) {
+        const int most = static_cast<int>(kPartMask);
+        for (int first = 0; first < parts; first += most) {
+            const int count = std::min(most, parts - first);
+            const std::function<void(int)> shifted = [&body, first](int part) {
+                body(first + part);
+            };
+            run(members, count, shifted);
+        }
+        return;
+    }
+    if (members <= 1 || parts == 1) {
+        for (int part = 0; part < parts; ++part) {
+            body(part);
+        }
+        return;
+    }
+    while (static_cast<int>(workers_.size()) < members - 1) {
+        const int member = static_cast<int>(workers_.size()) + 1;
+        workers_.emplace_back([this, member] {
+            // As top and the debugger list it.
+            ::pthread_setname_np(::pthread_self(), "corvane-team");
+            serve(member);
+        });
+    }
+    const std::uint32_t round = round_.load(std::memory_order_relaxed) + 1;
+    body_ = &body;
+    done_.store(0, std::memory_order_relaxed);
+    members_.store(members, std::memory_order_relaxed);
+    const std::uint64_t claim = claimOf(round, parts);
+    claim_.store(claim, std::memory_order_release);
+    round_.store(round, std::memory_order_release);
+    round_.notify_all();
+    takeParts(claim);
+    for (int done = done_.load(std::memory_order_acquire); done != parts;) {
+        done = awaitChange(done_, done);
+    }
 }
 
 namespace {
 
-// Idle teams, each lent to one caller at a time.
+// Idle teams, each lent to one caller at a time. Never destroyed: the
+// process ends without waiting for its workers, as it would end with any
+// other thread asleep.
 class TeamPool {
 public:
+    static TeamPool& shared() {
+        static TeamPool& pool = *new TeamPool;  // NOLINT(cppcoreguidelines-owning-memory)
+        return pool;
+    }
+
     std::unique_ptr<ThreadTeam> borrow() {
         const std::scoped_lock lock(mutex_);
         if (idle_.empty()) {
@@ -162,19 +184,8 @@ private:
 
 }  // namespace
 
-void teamRun(int members, const std::function<void(int)>& job) {
-    if (members <= 1) {
-        if (members == 1) {
-            job(0);
-        }
-        return;
-    }
-    // Never destroyed: the process ends without waiting for its workers,
-    // as it would end with any other thread asleep.
-    static TeamPool& pool = *new TeamPool;  // NOLINT(cppcoreguidelines-owning-memory)
-    std::unique_ptr<ThreadTeam> team = pool.borrow();
-    team->run(members, job);
-    pool.giveBack(std::move(team));
-}
+BorrowedTeam::BorrowedTeam() : team_(TeamPool::shared().borrow()) {}
+
+BorrowedTeam::~BorrowedTeam() { TeamPool::shared().giveBack(std::move(team_)); }
 
 }  // namespace corvane

@@ -3,29 +3,68 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
 
 namespace corvane {
 
-// Runs job(member) for member 0..members-1 and returns when all have
-// returned: member 0 on the calling thread, the others on a team of threads
-// kept for the life of the process. Between jobs the team's threads poll
-// for a few tens of microseconds, then sleep in the kernel, so a program
-// between generations takes no processor time. Callers on several threads
-// at once each get a team of their own. A job that throws ends the program.
-void teamRun(int members, const std::function<void(int)>& job);
-
-// Where the members of one job meet once between two phases: the last to
-// arrive runs settle(), and none goes on before it has returned. Waits as
-// the team's threads wait between jobs.
-class MeetingPoint {
+// Threads that share out the parts of a job and wait between jobs: they
+// poll for a few tens of microseconds, so that steps in quick succession
+// start at once, then sleep in the kernel, so that a program between
+// generations takes no processor time. Whichever thread is free takes the
+// next part: on a busy machine a thread the kernel has not yet woken holds
+// nobody up.
+class ThreadTeam {
 public:
-    explicit MeetingPoint(int members) : toCome_(members) {}
+    ThreadTeam() = default;
+    ~ThreadTeam();
+    ThreadTeam(const ThreadTeam&) = delete;
+    ThreadTeam& operator=(const ThreadTeam&) = delete;
+    ThreadTeam(ThreadTeam&&) = delete;
+    ThreadTeam& operator=(ThreadTeam&&) = delete;
 
-    void arriveAndWait(const std::function<void()>& settle);
+    // Runs body(part) once for every part 0..parts-1 on at most members
+    // threads, the calling thread among them, and returns when all parts
+    // have returned. Starts the workers it lacks; they stay for later jobs.
+    // A body that throws ends the program.
+    void run(int members, int parts, const std::function<void(int)>& body) noexcept;
 
 private:
-    std::atomic<int> toCome_;
-    std::atomic<std::uint32_t> open_ = 0;
+    void serve(int member);
+    void takeParts(std::uint64_t claim);
+
+    // Bumped for every job; idle workers wait on it.
+    std::atomic<std::uint32_t> round_ = 0;
+    // The job's round, its number of parts and the next part to take.
+    std::atomic<std::uint64_t> claim_ = 0;
+    // Parts of the job done; the caller waits on it.
+    std::atomic<int> done_ = 0;
+    std::atomic<int> members_ = 0;
+    std::atomic<bool> stopping_ = false;
+    // Valid while a part of the round is unfinished.
+    const std::function<void(int)>* body_ = nullptr;
+    // Last, so that the workers have stopped before the rest goes.
+    std::vector<std::jthread> workers_;
+};
+
+// A team of the process's lent to one caller until it goes out of scope:
+// callers on several threads at once each get one of their own. The teams
+// stay for the life of the process.
+class BorrowedTeam {
+public:
+    BorrowedTeam();
+    ~BorrowedTeam();
+    BorrowedTeam(const BorrowedTeam&) = delete;
+    BorrowedTeam& operator=(const BorrowedTeam&) = delete;
+    BorrowedTeam(BorrowedTeam&&) = delete;
+    BorrowedTeam& operator=(BorrowedTeam&&) = delete;
+
+    ThreadTeam& operator*() const { return *team_; }
+    ThreadTeam* operator->() const { return team_.get(); }
+
+private:
+    std::unique_ptr<ThreadTeam> team_;
 };
 
 }  // namespace corvane

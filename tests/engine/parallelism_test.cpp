@@ -63,32 +63,46 @@ TEST(ForEachPartInTwoPhases, SettlesBetweenThePhasesOnce) {
     }
 }
 
-// Every part once, and as many threads at work as the parts or the
-// setting allow, the caller among them.
-TEST(ForEachPart, RunsEveryPartOnceOnAThreadOfItsOwnPerMember) {
+// Every part once, on as many threads at once as the parts or the setting
+// allow and no more. Each part waits for the others a team of that size
+// would run beside it, so a team that runs fewer at once never gets past.
+TEST(ForEachPart, RunsEveryPartOnceOnAsManyThreadsAsAllowed) {
     struct Case {
         int threads;
         int parts;
     };
     const Case cases[] = {{1, 1}, {1, 5}, {2, 2}, {3, 8}, {8, 8}, {8, 13}, {4, 3}, {16, 16}};
     for (const Case& c : cases) {
+        const int together = std::min(c.threads, c.parts);
         std::vector<std::atomic<int>> runs(static_cast<std::size_t>(c.parts));
+        std::atomic<int> started = 0;
+        std::atomic<int> running = 0;
+        std::atomic<int> most = 0;
         std::mutex mutex;
         std::set<std::thread::id> threads;
         forEachPart(Parallelism{c.threads, 0}, c.parts, [&](int part) {
             ++runs[static_cast<std::size_t>(part)];
-            // Held a while, so one thread cannot take every part.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            const std::scoped_lock lock(mutex);
-            threads.insert(std::this_thread::get_id());
+            const int now = ++running;
+            for (int seen = most.load(); seen < now && !most.compare_exchange_weak(seen, now);) {
+            }
+            ++started;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+            while (started.load() < together && std::chrono::steady_clock::now() < giveUp) {
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
+            }
+            {
+                const std::scoped_lock lock(mutex);
+                threads.insert(std::this_thread::get_id());
+            }
+            --running;
         });
         const std::string what =
             std::to_string(c.parts) + " parts on " + std::to_string(c.threads) + " threads";
         for (std::size_t p = 0; p < runs.size(); ++p) {
             EXPECT_EQ(runs[p].load(), 1) << what << ", part " << p;
         }
-        EXPECT_EQ(threads.size(), static_cast<std::size_t>(std::min(c.threads, c.parts))) << what;
-        EXPECT_EQ(threads.count(std::this_thread::get_id()), 1U) << what << ": the caller";
+        EXPECT_EQ(most.load(), together) << what << ": parts at once";
+        EXPECT_LE(threads.size(), static_cast<std::size_t>(together)) << what;
     }
 }
 
