@@ -2,11 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <time.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <ctime>
 #include <mutex>
 #include <set>
 #include <string>
@@ -116,6 +115,7 @@ TEST(ForEachPart, CallersOnSeveralThreadsAtOnceEachGetTheirParts) {
     std::vector<std::atomic<int>> settles(kCallers);
     {
         std::vector<std::jthread> callers;
+        callers.reserve(kCallers);
         for (int caller = 0; caller < kCallers; ++caller) {
             callers.emplace_back([&, caller] {
                 auto& mine = runs[static_cast<std::size_t>(caller)];
@@ -138,7 +138,7 @@ TEST(ForEachPart, CallersOnSeveralThreadsAtOnceEachGetTheirParts) {
 }
 
 double processSeconds() {
-    timespec now{};
+    std::timespec now{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
 }
