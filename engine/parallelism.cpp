@@ -41,20 +41,19 @@ ParticleRange partOf(int popSize, int parts, int part) {
 }
 
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body) {
-    const BorrowedTeam team;
-    team->run(threadCount(parallelism), parts, body);
+    const BorrowedTeam team(std::min(threadCount(parallelism), parts));
+    team->run(parts, body);
 }
 
 void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void(int)>& first,
                             const std::function<void()>& settle,
                             const std::function<void(int)>& second) {
-    const BorrowedTeam team;
-    const int members = threadCount(parallelism);
-    team->run(members, parts, first);
+    const BorrowedTeam team(std::min(threadCount(parallelism), parts));
+    team->run(parts, first);
     settle();
     // The team still polls: the second phase needs no wake-up.
-    team->run(members, parts, second);
+    team->run(parts, second);
 }
 
 }  // namespace corvane

@@ -93,54 +93,52 @@ void ThreadTeam::takeParts(std::uint64_t claim) {
     }
 }
 
-void ThreadTeam::serve(int member) {
+ThreadTeam::ThreadTeam(int members) {
+    workers_.reserve(static_cast<std::size_t>(std::max(members - 1, 0)));
+    for (int worker = 1; worker < members; ++worker) {
+        workers_.emplace_back([this] {
+            // As top and the debugger list it.
+            ::pthread_setname_np(::pthread_self(), "corvane-team");
+            serve();
+        });
+    }
+}
+
+void ThreadTeam::serve() {
     std::uint32_t seen = 0;
     for (;;) {
         seen = awaitChange(round_, seen);
         if (stopping_.load(std::memory_order_relaxed)) {
             return;
         }
-        if (member < members_.load(std::memory_order_relaxed)) {
-            takeParts(claim_.load(std::memory_order_acquire));
-        }
+        takeParts(claim_.load(std::memory_order_acquire));
     }
 }
 
-void ThreadTeam::run(int members, int parts, const std::function<void(int)>& body) noexcept {
+void ThreadTeam::run(int parts, const std::function<void(int)>& body) noexcept {
     if (parts < 1) {
         return;
     }
-    members = std::min(members, parts);
     // More parts than a claim counts are dealt out a claim's worth at a time.
     if (static_cast<std::uint64_t>(parts) > kPartMask) {
         const int most = static_cast<int>(kPartMask);
         for (int first = 0; first < parts; first += most) {
-            const int count = std::min(most, parts - first);
             const std::function<void(int)> shifted = [&body, first](int part) {
                 body(first + part);
             };
-            run(members, count, shifted);
+            run(std::min(most, parts - first), shifted);
         }
         return;
     }
-    if (members <= 1 || parts == 1) {
+    if (workers_.empty() || parts == 1) {
         for (int part = 0; part < parts; ++part) {
             body(part);
         }
         return;
     }
-    while (static_cast<int>(workers_.size()) < members - 1) {
-        const int member = static_cast<int>(workers_.size()) + 1;
-        workers_.emplace_back([this, member] {
-            // As top and the debugger list it.
-            ::pthread_setname_np(::pthread_self(), "corvane-team");
-            serve(member);
-        });
-    }
     const std::uint32_t round = round_.load(std::memory_order_relaxed) + 1;
     body_ = &body;
     done_.store(0, std::memory_order_relaxed);
-    members_.store(members, std::memory_order_relaxed);
     const std::uint64_t claim = claimOf(round, parts);
     claim_.store(claim, std::memory_order_release);
     round_.store(round, std::memory_order_release);
@@ -153,7 +151,8 @@ void ThreadTeam::run(int members, int parts, const std::function<void(int)>& bod
 
 namespace {
 
-// Idle teams, each lent to one caller at a time. Never destroyed: the
+// Idle teams, each lent to one caller at a time; a team of each size a
+// caller has asked for. Never destroyed: the
 // process ends without waiting for its workers, as it would end with any
 // other thread asleep.
 class TeamPool {
@@ -163,13 +162,16 @@ public:
         return pool;
     }
 
-    std::unique_ptr<ThreadTeam> borrow() {
+    std::unique_ptr<ThreadTeam> borrow(int members) {
         const std::scoped_lock lock(mutex_);
-        if (idle_.empty()) {
-            return std::make_unique<ThreadTeam>();
+        const auto fits = std::find_if(idle_.begin(), idle_.end(), [members](const auto& team) {
+            return team->members() == members;
+        });
+        if (fits == idle_.end()) {
+            return std::make_unique<ThreadTeam>(members);
         }
-        std::unique_ptr<ThreadTeam> team = std::move(idle_.back());
-        idle_.pop_back();
+        std::unique_ptr<ThreadTeam> team = std::move(*fits);
+        idle_.erase(fits);
         return team;
     }
     void giveBack(std::unique_ptr<ThreadTeam> team) {
@@ -184,7 +186,7 @@ private:
 
 }  // namespace
 
-BorrowedTeam::BorrowedTeam() : team_(TeamPool::shared().borrow()) {}
+BorrowedTeam::BorrowedTeam(int members) : team_(TeamPool::shared().borrow(std::max(members, 1))) {}
 
 BorrowedTeam::~BorrowedTeam() { TeamPool::shared().giveBack(std::move(team_)); }
 

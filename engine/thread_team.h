@@ -17,21 +17,23 @@ namespace corvane {
 // nobody up.
 class ThreadTeam {
 public:
-    ThreadTeam() = default;
+    // The calling thread and members - 1 workers, started here.
+    explicit ThreadTeam(int members);
     ~ThreadTeam();
     ThreadTeam(const ThreadTeam&) = delete;
     ThreadTeam& operator=(const ThreadTeam&) = delete;
     ThreadTeam(ThreadTeam&&) = delete;
     ThreadTeam& operator=(ThreadTeam&&) = delete;
 
-    // Runs body(part) once for every part 0..parts-1 on at most members
-    // threads, the calling thread among them, and returns when all parts
-    // have returned. Starts the workers it lacks; they stay for later jobs.
-    // A body that throws ends the program.
-    void run(int members, int parts, const std::function<void(int)>& body) noexcept;
+    int members() const { return static_cast<int>(workers_.size()) + 1; }
+
+    // Runs body(part) once for every part 0..parts-1 on the team, the
+    // calling thread among it, and returns when all parts have returned. A
+    // body that throws ends the program.
+    void run(int parts, const std::function<void(int)>& body) noexcept;
 
 private:
-    void serve(int member);
+    void serve();
     void takeParts(std::uint64_t claim);
 
     // Bumped for every job; idle workers wait on it.
@@ -40,7 +42,6 @@ private:
     std::atomic<std::uint64_t> claim_ = 0;
     // Parts of the job done; the caller waits on it.
     std::atomic<int> done_ = 0;
-    std::atomic<int> members_ = 0;
     std::atomic<bool> stopping_ = false;
     // Valid while a part of the round is unfinished.
     const std::function<void(int)>* body_ = nullptr;
@@ -48,12 +49,13 @@ private:
     std::vector<std::jthread> workers_;
 };
 
-// A team of the process's lent to one caller until it goes out of scope:
-// callers on several threads at once each get one of their own. The teams
+// A team of the process's of the size asked for, lent to one caller until
+// it goes out of scope: callers on several threads at once each get one of
+// their own, and a job never wakes more threads than it may use. The teams
 // stay for the life of the process.
 class BorrowedTeam {
 public:
-    BorrowedTeam();
+    explicit BorrowedTeam(int members);
     ~BorrowedTeam();
     BorrowedTeam(const BorrowedTeam&) = delete;
     BorrowedTeam& operator=(const BorrowedTeam&) = delete;
