@@ -52,7 +52,6 @@ void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
     const BorrowedTeam team(std::min(threadCount(parallelism), parts));
     team->run(parts, first);
     settle();
-    // The team still polls: the second phase needs no wake-up.
     team->run(parts, second);
 }
 

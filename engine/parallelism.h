@@ -77,8 +77,7 @@ void forEachSlice(const Parallelism& parallelism, ParticleRange range, int dimen
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body);
 
 // Runs first(part) for every part, then settle() once on the calling
-// thread, then second(part) for every part, on one team: the second phase
-// starts while the team is still awake. No part of the second phase begins
+// thread, then second(part) for every part, on one team. No part of the second phase begins
 // before settle() has returned, and settle() sees every part of the first.
 void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void(int)>& first,

@@ -3,45 +3,19 @@
 #include <pthread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <mutex>
 
 namespace corvane {
 
 namespace {
 
-// How long a thread polls before it sleeps: generations that follow each
-// other closely then start without a wake-up, and 50 ms apart the threads
-// are asleep long before the next.
-constexpr auto kPoll = std::chrono::microseconds(50);
-// The first polls only pause, a microsecond or so; later ones give the
-// processor up, which on a busy machine the thread awaited may need.
-constexpr int kPausedPolls = 32;
-
-void relax() {
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
-// Waits until word no longer holds seen, polling for a while first; the
-// new value.
+// Waits until word no longer holds seen, asleep in the kernel (a futex)
+// after the few checks the library makes first; the new value. Polling for
+// longer was tried: it sped up steps in quick succession but, on the busy
+// machine, let the window miss its ticks now and then, where a thread woken
+// from its sleep runs at once.
 template <class T>
 T awaitChange(const std::atomic<T>& word, T seen) {
-    const auto pollUntil = std::chrono::steady_clock::now() + kPoll;
-    for (int poll = 0;; ++poll) {
-        const T now = word.load(std::memory_order_acquire);
-        if (now != seen) {
-            return now;
-        }
-        if (poll < kPausedPolls) {
-            relax();
-        } else if (std::chrono::steady_clock::now() < pollUntil) {
-            std::this_thread::yield();
-        } else {
-            break;
-        }
-    }
     for (T now = seen;; now = word.load(std::memory_order_acquire)) {
         if (now != seen) {
             return now;

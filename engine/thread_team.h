@@ -9,12 +9,10 @@
 
 namespace corvane {
 
-// Threads that share out the parts of a job and wait between jobs: they
-// poll for a few tens of microseconds, so that steps in quick succession
-// start at once, then sleep in the kernel, so that a program between
-// generations takes no processor time. Whichever thread is free takes the
-// next part: on a busy machine a thread the kernel has not yet woken holds
-// nobody up.
+// Threads that share out the parts of a job and sleep in the kernel
+// between jobs, so that a program between generations takes no processor
+// time. Whichever thread is free takes the next part: on a busy machine a
+// thread the kernel has not yet woken holds nobody up.
 class ThreadTeam {
 public:
     // The calling thread and members - 1 workers, started here.
