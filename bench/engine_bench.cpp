@@ -1,7 +1,8 @@
 // One generation (oneg) with a plot that draws nothing, per function of the
 // table, topology and size, on all threads; then the large sizes per thread count
-// (Threads/.../<threads>, 0 for all), the generator alone, and initialisation
-// per thread count.
+// (Threads/.../<threads>, 0 for all) beside the memory traffic of such a
+// generation alone (Stream/...) and the team of threads alone (Team/...),
+// the generator alone, and initialisation per thread count.
 // 1e9 / items_per_second is the cost of one particle-coordinate-generation
 // (or particle-coordinate initialised) in nanoseconds.
 
@@ -47,6 +48,68 @@ void initialisation(benchmark::State& state, SwarmParams params, const Paralleli
     }
     const auto cells = static_cast<std::int64_t>(params.popSize) * params.dimension;
     state.SetItemsProcessed(state.iterations() * cells);
+}
+
+// The memory traffic of one generation without its arithmetic, draws or
+// meetings between phases: the score's read of the positions, then the
+// move's read of positions, velocities and bests and its write of
+// positions and velocities, each thread over its own part's rows, many
+// passes to a wake-up. What a generation of this size on these threads
+// cannot go below.
+void stream(benchmark::State& state, const Workload& workload, const Parallelism& parallelism) {
+    BenchRun run(workloadParams(workload, 0, FunctionCode::sphere), parallelism);
+    Swarm& swarm = run.swarm;
+    const int popSize = swarm.popSize();
+    const auto dimension = static_cast<std::size_t>(swarm.dimension());
+    const int parts = std::min(threadCount(parallelism), popSize);
+    constexpr int kPasses = 16;
+    std::vector<double> sums(static_cast<std::size_t>(parts));
+    for (auto _ : state) {
+        forEachPart(parallelism, parts, [&](int part) {
+            const ParticleRange range = partOf(popSize, parts, part);
+            double sum = 0.0;
+            for (int pass = 0; pass < kPasses; ++pass) {
+                for (int i = range.first; i <= range.last; ++i) {
+                    const float* pos = swarm.posRow(i);
+                    float squares = 0.0F;
+                    for (std::size_t d = 0; d < dimension; ++d) {
+                        squares += pos[d] * pos[d];
+                    }
+                    sum += squares;
+                }
+                for (int i = range.first; i <= range.last; ++i) {
+                    float* pos = swarm.posRow(i);
+                    float* vel = swarm.velRow(i);
+                    const float* best = swarm.pBestRow(i);
+                    // Settles on the bests with no velocity: no value grows
+                    // or goes subnormal, whatever the passes.
+                    for (std::size_t d = 0; d < dimension; ++d) {
+                        const float v = best[d] - pos[d] + 0.0F * vel[d];
+                        vel[d] = v;
+                        pos[d] += v;
+                    }
+                }
+            }
+            sums[static_cast<std::size_t>(part)] = sum;
+        });
+        benchmark::DoNotOptimize(sums.data());
+        benchmark::ClobberMemory();
+    }
+    const auto cells = static_cast<std::int64_t>(popSize) * swarm.dimension();
+    state.SetItemsProcessed(state.iterations() * kPasses * cells);
+}
+
+// What the team alone costs a generation: waking it, the meeting between
+// the phases and the wait for the last, with parts that do nothing.
+void team(benchmark::State& state, const Parallelism& parallelism) {
+    const int parts = threadCount(parallelism);
+    std::vector<int> touched(static_cast<std::size_t>(parts));
+    for (auto _ : state) {
+        forEachPartInTwoPhases(
+            parallelism, parts, [&](int part) { ++touched[static_cast<std::size_t>(part)]; }, [] {},
+            [&](int part) { ++touched[static_cast<std::size_t>(part)]; });
+    }
+    benchmark::DoNotOptimize(touched.data());
 }
 
 // The generator on its own: draws a block at a time, and the jump a part of
@@ -125,6 +188,21 @@ void registerAll() {
                     ->UseRealTime();
             }
         }
+    }
+    for (const Workload& workload : kThreadWorkloads) {
+        for (const int threads : kThreadCounts) {
+            const std::string name =
+                "Stream/" + workloadName(workload) + "/" + std::to_string(threads);
+            benchmark::RegisterBenchmark(name.c_str(), stream, workload, Parallelism{threads})
+                ->Unit(benchmark::kMicrosecond)
+                ->UseRealTime();
+        }
+    }
+    for (const int threads : kThreadCounts) {
+        const std::string name = "Team/" + std::to_string(threads);
+        benchmark::RegisterBenchmark(name.c_str(), team, Parallelism{threads})
+            ->Unit(benchmark::kMicrosecond)
+            ->UseRealTime();
     }
     benchmark::RegisterBenchmark("Generator/fill", draws)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("Generator/ahead", jump);

@@ -1,14 +1,31 @@
 #include "engine/parallelism.h"
 
-#include <algorithm>
-#include <atomic>
+#include <sched.h>
 
-#include <omp.h>
+#include <algorithm>
+#include <thread>
+
+#include "engine/thread_team.h"
 
 namespace corvane {
 
+namespace {
+
+// The processors this process may run on, as taskset or a container set
+// them; the hardware's count where the kernel will not say.
+int processorsAllowed() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (::sched_getaffinity(0, sizeof allowed, &allowed) == 0) {
+        return std::max(1, CPU_COUNT(&allowed));
+    }
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
+
+}  // namespace
+
 int threadCount(const Parallelism& parallelism) {
-    return parallelism.threads > 0 ? parallelism.threads : omp_get_num_procs();
+    return parallelism.threads > 0 ? parallelism.threads : processorsAllowed();
 }
 
 int partsFor(const Parallelism& parallelism, int popSize, std::int64_t cells) {
@@ -24,36 +41,18 @@ ParticleRange partOf(int popSize, int parts, int part) {
 }
 
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body) {
-    const int threads = std::min(threadCount(parallelism), parts);
-#pragma omp parallel for schedule(static, 1) num_threads(threads)
-    for (int part = 0; part < parts; ++part) {
-        body(part);
-    }
+    const BorrowedTeam team(std::min(threadCount(parallelism), parts));
+    team->run(parts, body);
 }
 
 void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void(int)>& first,
                             const std::function<void()>& settle,
                             const std::function<void(int)>& second) {
-    const int threads = std::min(threadCount(parallelism), parts);
-    std::atomic<int> finished = 0;
-#pragma omp parallel num_threads(threads)
-    {
-        // Parts dealt round the team as forEachPart deals them.
-        const int team = omp_get_num_threads();
-        const int member = omp_get_thread_num();
-        for (int part = member; part < parts; part += team) {
-            first(part);
-        }
-        // The last to finish settles, so a single barrier follows.
-        if (finished.fetch_add(1, std::memory_order_acq_rel) == team - 1) {
-            settle();
-        }
-#pragma omp barrier
-        for (int part = member; part < parts; part += team) {
-            second(part);
-        }
-    }
+    const BorrowedTeam team(std::min(threadCount(parallelism), parts));
+    team->run(parts, first);
+    settle();
+    team->run(parts, second);
 }
 
 }  // namespace corvane

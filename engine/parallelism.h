@@ -65,13 +65,19 @@ void forEachSlice(const Parallelism& parallelism, ParticleRange range, int dimen
     }
 }
 
-// Runs body(part) for part 0..parts-1 on the threads of the parallelism,
-// returning when all have run.
+// The way onto the engine's threads for any computation split into parts
+// (a generation, an initialisation, a picture): each part must give the same
+// result on whichever thread runs it, for the threads take the parts as they
+// come free. The threads are the process's own team (engine/thread_team.h),
+// which sleeps between calls; the calling thread runs parts too. Calls from
+// several threads at once each get a team of their own.
+
+// Runs body(part) once for every part 0..parts-1 on at most
+// threadCount(parallelism) threads, returning when all have run.
 void forEachPart(const Parallelism& parallelism, int parts, const std::function<void(int)>& body);
 
-// Runs first(part) for every part, then settle() once, then second(part) for
-// every part, on one team of threads started once: waking a team costs more
-// than the barrier between the phases. No part of the second phase begins
+// Runs first(part) for every part, then settle() once on the calling
+// thread, then second(part) for every part, on one team. No part of the second phase begins
 // before settle() has returned, and settle() sees every part of the first.
 void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void(int)>& first,

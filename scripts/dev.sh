@@ -23,7 +23,7 @@ packages=(
 # emulated CPU.
 test_packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
-  clang libclang-rt-14-dev libomp-14-dev clang-format clang-tidy
+  clang libclang-rt-14-dev clang-format clang-tidy
   desktop-file-utils appstream file lintian
   xvfb xauth x11-utils
   locales
@@ -111,7 +111,7 @@ run_fuzzers() {
 run_tests_emulated() {
   [ "$(uname -m)" = x86_64 ] || { echo "Not x86-64: no emulated run"; return 0; }
   echo "Engine and plot tests under qemu-x86_64 -cpu Nehalem"
-  local cpu=(env OMP_WAIT_POLICY=passive qemu-x86_64 -cpu Nehalem)
+  local cpu=(qemu-x86_64 -cpu Nehalem)
   "${cpu[@]}" build/dev/tests/engine/engine_tests \
     --gtest_brief=1 --gtest_filter='-Swarm.LargeArraysAskForHugePages'
   "${cpu[@]}" build/dev/tests/output/output_tests --gtest_brief=1 --gtest_filter='SwarmPlot.*'
@@ -132,9 +132,9 @@ run_tests() {
   run_fuzzers
 
   # The engine, controller and window tests under ThreadSanitizer, built by
-  # clang with OpenMP's Archer tool. The preset's ignore_noninstrumented_modules
-  # leaves out reports inside Qt and the OpenMP runtime, which are not built
-  # for the sanitizer; nothing of our own is suppressed. The digest tests
+  # clang. The preset's ignore_noninstrumented_modules leaves out reports
+  # inside Qt, which is not built for the sanitizer; nothing of our own is
+  # suppressed. The digest tests
   # repeat the thread-setting runs for bit equality, which the other builds
   # check; here they would only take minutes, so the preset leaves them out.
   cmake --preset tsan >/dev/null

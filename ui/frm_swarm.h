@@ -13,8 +13,8 @@
 // The four displays are DisplayLabels, heard by screen readers with their
 // values at most once a second; Enter on a focused button is the window's.
 // One generation: as soon as generation n is shown, the controller hands
-// n + 1 to the engine's JobThread, whose thread (and the OpenMP team it starts)
-// runs oneg, drawing each dot through SwarmPlot into the plot's next
+// n + 1 to the engine's JobThread, whose thread (and the engine's team of
+// threads) runs oneg, drawing each dot through SwarmPlot into the plot's next
 // picture while the window waits; Run hands over the scatter the same way,
 // with the busy cursor if it lasts, and the first generation once the
 // scatter is done. Timer1

@@ -13,7 +13,7 @@ void openStandardDescriptors() {
         if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) {
             continue;
         }
-        // Not close-on-exec: the restart for passive workers keeps it.
+        // Not close-on-exec: a standard descriptor passes to what it starts.
         ::open("/dev/null", (fd == STDIN_FILENO ? O_WRONLY : O_RDONLY) | O_NOCTTY);
     }
 }

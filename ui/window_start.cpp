@@ -1,13 +1,11 @@
 #include "ui/window_start.h"
 
-#include "engine/worker_wait.h"
 #include "output/write_signals.h"
 #include "ui/frm_swarm.h"
 
 namespace corvane {
 
 void prepareForWindow() {
-    restartWithPassiveWorkers();
     // A results file that fails must give a message, not end the program.
     ignoreWriteSignals();
 }

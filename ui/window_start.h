@@ -5,9 +5,8 @@ namespace corvane {
 class FrmSwarm;
 
 // What every start of the window does before its QApplication exists, in
-// the program and in the benchmarks that measure it: the engine's workers
-// set to wait passively (which may start the program once more) and the
-// signals of a failing results file ignored.
+// the program and in the benchmarks that measure it: the signals of a
+// failing results file ignored.
 void prepareForWindow();
 
 // After the QApplication: shows the window with the focus where a user

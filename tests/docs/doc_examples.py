@@ -120,7 +120,7 @@ def run(command, program, folder):
         "LC_ALL": "C.UTF-8",
         "QT_QPA_PLATFORM": "offscreen",
     }
-    for passed in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS", "OMP_WAIT_POLICY"):
+    for passed in ("ASAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"):
         if passed in os.environ:
             environment[passed] = os.environ[passed]
     finished = subprocess.run([program, *args], cwd=folder, env=environment,

@@ -1,6 +1,5 @@
 // The program as shipped, started as a desktop would start it: it must
-// soon ignore the signals that a failing results file sends. How it waits
-// for its OpenMP workers is program_start_test's.
+// soon ignore the signals that a failing results file sends.
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,19 +32,13 @@ std::optional<std::uint64_t> ignoredSignals(pid_t pid) {
 
 constexpr std::uint64_t bit(int signal) { return std::uint64_t{1} << (signal - 1); }
 
-// Starts the shipped program with the given wait policy (nullptr: none).
-pid_t startProgram(const char* waitPolicy) {
+pid_t startProgram() {
     const pid_t pid = ::fork();
     if (pid == 0) {
         // As a launcher hands them over; SIG_IGN would be inherited.
         std::signal(SIGPIPE, SIG_DFL);
         std::signal(SIGXFSZ, SIG_DFL);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-        if (waitPolicy != nullptr) {
-            ::setenv("OMP_WAIT_POLICY", waitPolicy, 1);
-        } else {
-            ::unsetenv("OMP_WAIT_POLICY");
-        }
         ::execl(CORVANE_EXECUTABLE, CORVANE_EXECUTABLE, static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -54,8 +47,8 @@ pid_t startProgram(const char* waitPolicy) {
 
 constexpr std::uint64_t kWriteSignals = bit(SIGPIPE) | bit(SIGXFSZ);
 
-// Waits until the program has come as far as ignoring the write signals,
-// which it does after any restart; their mask, 0 if it never got there.
+// Waits until the program has come as far as ignoring the write signals;
+// their mask, 0 if it never got there.
 std::uint64_t waitUntilStarted(pid_t pid) {
     std::uint64_t seen = 0;
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -81,7 +74,7 @@ void stop(pid_t pid) {
 }
 
 TEST(StartupSignals, TheProgramIgnoresSigpipeAndSigxfsz) {
-    const pid_t pid = startProgram(nullptr);
+    const pid_t pid = startProgram();
     ASSERT_GE(pid, 0);
     const std::uint64_t seen = waitUntilStarted(pid);
     stop(pid);

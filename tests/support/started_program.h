@@ -18,15 +18,11 @@
 
 namespace corvane {
 
-// How the shipped program is started: the command (the program itself, or
-// the dynamic loader and the program), its wait policy (nothing: none set),
-// the standard descriptors closed before it starts and whether its standard
-// error is kept for errors().
+// How the shipped program is started: the command and the standard
+// descriptors closed before it starts.
 struct ProgramStart {
     std::vector<std::string> command{};
-    std::optional<std::string> waitPolicy{};
     std::vector<int> closed{};
-    bool keepErrors = false;
 };
 
 // The program started as a desktop would start it, on Qt's offscreen
@@ -34,10 +30,6 @@ struct ProgramStart {
 class StartedProgram {
 public:
     explicit StartedProgram(const ProgramStart& start) {
-        int errors[2] = {-1, -1};
-        if (start.keepErrors && ::pipe2(errors, O_CLOEXEC) != 0) {
-            return;
-        }
         std::vector<char*> argv;
         for (const std::string& word : start.command) {
             argv.push_back(const_cast<char*>(word.c_str()));  // NOLINT
@@ -49,33 +41,14 @@ public:
             std::signal(SIGPIPE, SIG_DFL);
             std::signal(SIGXFSZ, SIG_DFL);
             ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-            if (start.waitPolicy) {
-                ::setenv("OMP_WAIT_POLICY", start.waitPolicy->c_str(), 1);
-            } else {
-                ::unsetenv("OMP_WAIT_POLICY");
-            }
-            if (start.keepErrors) {
-                ::dup2(errors[1], STDERR_FILENO);
-                // What the runtime takes as its settings, on standard error.
-                ::setenv("OMP_DISPLAY_ENV", "verbose", 1);
-            }
             for (const int fd : start.closed) {
                 ::close(fd);
             }
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        if (start.keepErrors) {
-            ::close(errors[1]);
-            errors_ = errors[0];
-        }
     }
-    ~StartedProgram() {
-        stop();
-        if (errors_ >= 0) {
-            ::close(errors_);
-        }
-    }
+    ~StartedProgram() { stop(); }
     StartedProgram(const StartedProgram&) = delete;
     StartedProgram& operator=(const StartedProgram&) = delete;
 
@@ -126,21 +99,13 @@ public:
         return n > 0 ? std::string(target, static_cast<std::size_t>(n)) : "(closed)";
     }
 
-    // Ends it; what it wrote on standard error, when kept.
-    std::string stop() {
+    void stop() {
         if (pid_ > 0 && !ended()) {
             ::kill(pid_, SIGKILL);
             int status = 0;
             ::waitpid(pid_, &status, 0);
             status_ = status;
         }
-        std::string text;
-        char buffer[4096];
-        ssize_t n = 0;
-        while (errors_ >= 0 && (n = ::read(errors_, buffer, sizeof buffer)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-        }
-        return text;
     }
 
 private:
@@ -161,7 +126,6 @@ private:
     }
 
     pid_t pid_ = -1;
-    int errors_ = -1;
     std::optional<int> status_;
 };
 
