@@ -27,6 +27,7 @@ Swarm swarmWithBests(const std::vector<double>& bests, int dimension, std::int16
         swarm.pBestVal(i) = bests[static_cast<std::size_t>(i - 1)];
     }
     swarm.nbrSize = nbrSize;
+    swarm.gBest = 1;  // as after any generation: dotsOf reads the leader's row
     return swarm;
 }
 
