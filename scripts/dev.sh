@@ -114,7 +114,7 @@ run_tests_emulated() {
   local cpu=(qemu-x86_64 -cpu Nehalem)
   "${cpu[@]}" build/dev/tests/engine/engine_tests \
     --gtest_brief=1 --gtest_filter='-Swarm.LargeArraysAskForHugePages'
-  "${cpu[@]}" build/dev/tests/output/output_tests --gtest_brief=1 --gtest_filter='SwarmPlot.*'
+  "${cpu[@]}" build/dev/tests/output/output_tests --gtest_brief=1 --gtest_filter='SwarmPlot.*:Landscape*'
   QT_QPA_PLATFORM=offscreen "${cpu[@]}" build/dev/tests/ui/ui_tests \
     --gtest_brief=1 --gtest_filter='PlotWidget*:DotCanvas*:PlotPicture*'
 }
