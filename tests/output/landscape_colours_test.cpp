@@ -65,12 +65,13 @@ TEST(LandscapeColours, LightnessRisesEvenlyAndNoDotsColourIsNear) {
 }
 
 LandscapeGrid gridOf(int columns, int rows, double (*f)(double, double)) {
-    LandscapeGrid grid{columns, rows, {}};
+    LandscapeGrid grid{columns, rows, {}, {}};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             grid.values.push_back(f(c - columns / 2.0, r - rows / 2.0));
         }
     }
+    grid.finite = finiteRange(grid.values);
     return grid;
 }
 
@@ -107,17 +108,17 @@ TEST(LandscapeColours, LogarithmicWhereMostValuesCrowdTheLowEnd) {
 
 TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
     // A ramp along x from 0 to 10: levels at round values cross it.
-    LandscapeGrid grid{101, 3, {}};
+    LandscapeGrid grid{101, 3, {}, {}};
     for (int r = 0; r < grid.rows; ++r) {
         for (int c = 0; c < grid.columns; ++c) {
             grid.values.push_back((c + 0.5) / 10.0);
         }
     }
+    grid.finite = finiteRange(grid.values);
     const ColourScale scale = scaleFor(grid);
     ASSERT_FALSE(scale.logarithmic);
     std::vector<std::uint32_t> pixels(grid.values.size());
-    std::vector<std::uint16_t> bands(grid.values.size());
-    colourLandscape(grid, scale, 1, pixels, bands, Parallelism{.threads = 1});
+    colourLandscape(grid, scale, 1, pixels, Parallelism{.threads = 1});
     // A plain point is the scale's colour within a step's rounding; a point
     // on a line stands out from it.
     const auto apart = [](std::uint32_t pixel, Rgb colour) {
@@ -143,7 +144,7 @@ TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
     EXPECT_GE(lines, 5);
     // The same pixels on several threads.
     std::vector<std::uint32_t> shared(grid.values.size());
-    colourLandscape(grid, scale, 1, shared, bands, Parallelism{.threads = 3});
+    colourLandscape(grid, scale, 1, shared, Parallelism{.threads = 3});
     EXPECT_EQ(shared, pixels);
 }
 
