@@ -131,10 +131,16 @@ const std::array<double, kMantissaSteps>& mantissaLogs() {
     return logs;
 }
 
-// log2 of a positive, normal value, within 2e-4.
+// log2 of a positive, normal value, within 2e-4. The exponent becomes a
+// double by its bits (2^52 + e less 2^52 + 1023, exactly e - 1023) rather
+// than by a conversion, so that vectors of four take it.
 double quickLog2(double value, const double* mantissaLog) {
+    constexpr std::uint64_t kExponentMask = 0x7ff;
+    constexpr auto kTwoTo52 = std::uint64_t{0x433} << 52U;
+    constexpr double kBias = 0x1p52 + 1023.0;
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    const auto exponent = static_cast<int>((bits >> 52U) & 0x7ffU) - 1023;
+    const double exponent =
+        std::bit_cast<double>(((bits >> 52U) & kExponentMask) | kTwoTo52) - kBias;
     const auto mantissa =
         static_cast<std::size_t>((bits >> (52U - kMantissaBits)) & (kMantissaSteps - 1U));
     return exponent + mantissaLog[mantissa];
@@ -201,8 +207,11 @@ CORVANE_VECTOR_CLONES void logarithmicSteps(std::span<const double> values,
     const double logLow = table.logLow;
     const double perStep = table.perStep;
     for (std::size_t k = 0; k < values.size(); ++k) {
+        // Taken for every value, the ones at or below low too, so that the
+        // loop has no branch; their steps are then dropped.
         const double v = values[k];
-        steps[k] = clamped(v > low ? (quickLog2(v, mantissaLog) - logLow) * perStep : 0.0);
+        const double above = (quickLog2(v, mantissaLog) - logLow) * perStep;
+        steps[k] = clamped(v > low ? above : 0.0);
     }
 }
 
