@@ -254,8 +254,17 @@ void stepRow(const LandscapeGrid& grid, const StepTable& table, int row, RowWind
         linearSteps(values, table, steps);
     }
     std::uint16_t* bands = window.bands(row);
+    const std::uint16_t* band = table.band.data();
     for (std::size_t k = 0; k < columns; ++k) {
-        bands[k] = table.band[steps[k]];
+        bands[k] = band[steps[k]];
+    }
+}
+
+void paintRow(const StepTable& table, const std::uint16_t* places, int columns,
+              std::uint32_t* out) {
+    const std::uint32_t* paint = table.paint.data();
+    for (int c = 0; c < columns; ++c) {
+        out[c] = paint[places[c]];
     }
 }
 
@@ -339,11 +348,8 @@ void colourLandscape(const LandscapeGrid& grid, const ColourScale& scale, int li
             std::uint16_t* places = window.places();
             paintPlaces(columns, width, window.steps(r), window.bands(r), window.bands(below),
                         places);
-            std::uint32_t* out =
-                &pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)];
-            for (int c = 0; c < columns; ++c) {
-                out[c] = table.paint[places[c]];
-            }
+            paintRow(table, places, columns,
+                     &pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)]);
         }
     };
     const int parts = std::min(threadCount(parallelism), rows);
