@@ -200,8 +200,8 @@ CORVANE_VECTOR_CLONES void linearSteps(std::span<const double> values, const Ste
     }
 }
 
-CORVANE_VECTOR_CLONES void logarithmicSteps(std::span<const double> values,
-                                            const StepTable& table, std::uint16_t* steps) {
+CORVANE_VECTOR_CLONES void logarithmicSteps(std::span<const double> values, const StepTable& table,
+                                            std::uint16_t* steps) {
     const double* mantissaLog = table.mantissaLog;
     const double low = table.low;
     const double logLow = table.logLow;
@@ -277,8 +277,8 @@ CORVANE_VECTOR_CLONES void paintPlaces(int columns, int width, const std::uint16
     const int inside = std::max(columns - width, 0);
     // Without a branch, so that a row goes in vectors.
     const auto place = [&](int c, int right) {
-        const unsigned line = static_cast<unsigned>(row[right] != row[c]) |
-                              static_cast<unsigned>(below[c] != row[c]);
+        const unsigned line =
+            static_cast<unsigned>(row[right] != row[c]) | static_cast<unsigned>(below[c] != row[c]);
         places[c] = static_cast<std::uint16_t>(steps[c] | (line << kLineShift));
     };
     for (int c = 0; c < inside; ++c) {

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace corvane {
@@ -104,6 +106,24 @@ TEST(LandscapeColours, LogarithmicWhereMostValuesCrowdTheLowEnd) {
         EXPECT_EQ(scalePosition(scale, scale.low), 0.0) << c.name;
         EXPECT_EQ(scalePosition(scale, scale.high), 1.0) << c.name;
     }
+}
+
+TEST(LandscapeColours, NotANumberTakesTheDarkEnd) {
+    // On a logarithmic scale, whose steps are read from a value's bits.
+    LandscapeGrid grid =
+        gridOf(64, 48, [](double x, double y) { return std::pow(x * x + y * y, 2.0) + 1e-3; });
+    const auto at = [&grid](int c, int r) {
+        return static_cast<std::size_t>(r * grid.columns + c);
+    };
+    // The valley's floor lies below the scale's low end, with no level near.
+    grid.values[at(32, 24)] = std::numeric_limits<double>::quiet_NaN();
+    grid.finite = finiteRange(grid.values);
+    const ColourScale scale = scaleFor(grid);
+    ASSERT_TRUE(scale.logarithmic);
+    ASSERT_LT(grid.value(31, 24), scale.low);
+    std::vector<std::uint32_t> pixels(grid.values.size());
+    colourLandscape(grid, scale, 1, pixels, Parallelism{.threads = 1});
+    EXPECT_EQ(pixels[at(32, 24)], pixels[at(31, 24)]);
 }
 
 TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
