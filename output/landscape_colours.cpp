@@ -159,8 +159,9 @@ struct StepTable {
         for (int k = 0; k < kScaleSteps; ++k) {
             const double position = (k + 0.5) / kScaleSteps;
             const Rgb plain = scaleColour(position);
-            paint[static_cast<std::size_t>(k)] = packed(plain);
-            paint[static_cast<std::size_t>(k + kScaleSteps)] = packed(lineOver(plain, position));
+            const auto at = static_cast<std::size_t>(k);
+            paint[at] = packed(plain);
+            paint[at + kScaleSteps] = packed(lineOver(plain, position));
             while (level < scale.levels.size() && scalePosition(scale, scale.levels[level]) <=
                                                       static_cast<double>(k) / kScaleSteps) {
                 ++level;
@@ -175,7 +176,7 @@ struct StepTable {
     double logLow;
     double perStep;
     // A step's plain colour, then kScaleSteps on, its colour under a line.
-    std::array<std::uint32_t, 2 * kScaleSteps> paint{};
+    std::array<std::uint32_t, std::size_t{2} * kScaleSteps> paint{};
     std::array<std::uint16_t, kScaleSteps> band{};
 };
 

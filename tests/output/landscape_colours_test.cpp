@@ -113,7 +113,8 @@ TEST(LandscapeColours, NotANumberTakesTheDarkEnd) {
     LandscapeGrid grid =
         gridOf(64, 48, [](double x, double y) { return std::pow(x * x + y * y, 2.0) + 1e-3; });
     const auto at = [&grid](int c, int r) {
-        return static_cast<std::size_t>(r * grid.columns + c);
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.columns) +
+               static_cast<std::size_t>(c);
     };
     // The valley's floor lies below the scale's low end, with no level near.
     grid.values[at(32, 24)] = std::numeric_limits<double>::quiet_NaN();

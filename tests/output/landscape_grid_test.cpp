@@ -112,8 +112,10 @@ TEST(LandscapeGrid, FiniteRangeLeavesOutNotANumberAndInfinities) {
         double high;
     };
     // Long enough for the lanes, with a tail beyond them.
+    constexpr int kRamp = 37;
     std::vector<double> ramp;
-    for (int k = 0; k < 37; ++k) {
+    ramp.reserve(kRamp);
+    for (int k = 0; k < kRamp; ++k) {
         ramp.push_back(3.0 - 0.25 * k);
     }
     std::vector<double> wall = ramp;
