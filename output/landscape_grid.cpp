@@ -21,8 +21,8 @@ constexpr std::size_t kLanes = 2 * kPairs;
 // The least and the greatest value, not a number taking no part (a
 // comparison with it is false); infinities and ties among zeros are left
 // to the caller.
-CORVANE_VECTOR_CLONES ValueRange laneRange(std::span<const double> values) {
-    const ValueRange none;
+CORVANE_VECTOR_CLONES ValueSpan laneRange(std::span<const double> values) {
+    const ValueSpan none;
     std::array<Pair, kPairs> low;
     std::array<Pair, kPairs> high;
     low.fill(Pair{none.low, none.low});
@@ -36,7 +36,7 @@ CORVANE_VECTOR_CLONES ValueRange laneRange(std::span<const double> values) {
             high[j] = v > high[j] ? v : high[j];
         }
     }
-    ValueRange range;
+    ValueSpan range;
     for (std::size_t j = 0; j < kPairs; ++j) {
         range = joined(range, {low[j][0], high[j][0]});
         range = joined(range, {low[j][1], high[j][1]});
@@ -48,8 +48,8 @@ CORVANE_VECTOR_CLONES ValueRange laneRange(std::span<const double> values) {
 }
 
 // One value after another, for what the lanes cannot settle.
-ValueRange rangeInOrder(std::span<const double> values) {
-    ValueRange range;
+ValueSpan rangeInOrder(std::span<const double> values) {
+    ValueSpan range;
     for (const double v : values) {
         if (std::isfinite(v)) {
             range = joined(range, {v, v});
@@ -64,13 +64,13 @@ float cellCentre(double from, double to, int cells, int cell) {
 
 }  // namespace
 
-ValueRange joined(ValueRange first, ValueRange second) {
+ValueSpan joined(ValueSpan first, ValueSpan second) {
     return {second.low < first.low ? second.low : first.low,
             second.high > first.high ? second.high : first.high};
 }
 
-ValueRange finiteRange(std::span<const double> values) {
-    const ValueRange range = laneRange(values);
+ValueSpan finiteRange(std::span<const double> values) {
+    const ValueSpan range = laneRange(values);
     // Only zeros compare equal with other bits, and an infinity in the
     // lanes hides the finite values beside it.
     const bool settled = std::isfinite(range.low) && std::isfinite(range.high) &&
@@ -106,7 +106,7 @@ bool computeLandscape(const LandscapeRequest& request, LandscapeGrid& grid,
     ColumnTerms terms;
     form.columns(x1, terms);
 
-    std::vector<ValueRange> rowRanges(static_cast<std::size_t>(grid.rows));
+    std::vector<ValueSpan> rowRanges(static_cast<std::size_t>(grid.rows));
     const auto rowsOf = [&](ParticleRange rows) {
         for (int r = rows.first - 1; r < rows.last && !askedToGiveUp(parallelism); ++r) {
             const std::span<double> out{
@@ -122,7 +122,7 @@ bool computeLandscape(const LandscapeRequest& request, LandscapeGrid& grid,
         forEachPart(parallelism, parts, [&](int part) { rowsOf(partOf(grid.rows, parts, part)); });
     }
     grid.finite = {};
-    for (const ValueRange& range : rowRanges) {
+    for (const ValueSpan& range : rowRanges) {
         grid.finite = joined(grid.finite, range);
     }
     return !askedToGiveUp(parallelism);

@@ -132,7 +132,7 @@ TEST(LandscapeGrid, FiniteRangeLeavesOutNotANumberAndInfinities) {
         {"none", {}, kInf, -kInf},
     };
     for (const Case& c : cases) {
-        const ValueRange range = finiteRange(c.values);
+        const ValueSpan range = finiteRange(c.values);
         EXPECT_EQ(range.low, c.low) << c.name;
         EXPECT_EQ(range.high, c.high) << c.name;
     }
@@ -153,7 +153,7 @@ TEST(LandscapeGrid, ItsRangeIsThatOfAllItsValues) {
         for (const int threads : {1, 4}) {
             LandscapeGrid grid;
             ASSERT_TRUE(computeLandscape(request, grid, Parallelism{.threads = threads}));
-            const ValueRange whole = finiteRange(grid.values);
+            const ValueSpan whole = finiteRange(grid.values);
             EXPECT_EQ(grid.finite.low, whole.low) << function.name << ", " << threads;
             EXPECT_EQ(grid.finite.high, whole.high) << function.name << ", " << threads;
             EXPECT_EQ(grid.finite.low, *std::min_element(grid.values.begin(), grid.values.end()))
