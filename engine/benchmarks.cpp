@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/function_slices.h"
+#include "engine/square_roots.h"
 #include "engine/swarm_state.h"
 #include "engine/trig.h"
 
@@ -315,8 +316,8 @@ void schafferRow(const ColumnTerms& terms, float x2, const HeldPart& /*held*/,
         const std::size_t count = std::min(kTrigBlock, out.size() - first);
         for (std::size_t k = 0; k < count; ++k) {
             s[k] = terms.first[first + k] + second;
-            sine[k] = std::sqrt(s[k]);
         }
+        squareRoots({s, count}, {sine, count});
         sines({sine, count}, {sine, count});
         for (std::size_t k = 0; k < count; ++k) {
             const double a = square(sine[k]) - 0.5;

@@ -8,7 +8,9 @@
 #include <limits>
 #include <tuple>
 #include <utility>
+#include <vector>
 
+#include "engine/vector_clones.h"
 #include "output/round_ticks.h"
 
 namespace corvane {
@@ -51,32 +53,9 @@ struct Span {
     double median = 0.0;
 };
 
-// The least and the greatest value; not a number takes no part, as a
-// comparison with it is false.
-std::pair<double, double> extremes(std::span<const double> values) {
-    double low = std::numeric_limits<double>::infinity();
-    double high = -std::numeric_limits<double>::infinity();
-    for (const double v : values) {
-        low = v < low ? v : low;
-        high = v > high ? v : high;
-    }
-    return {low, high};
-}
-
 Span spanOf(const LandscapeGrid& grid) {
-    Span span;
+    Span span{grid.finite.low, grid.finite.high};
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    std::tie(span.low, span.high) = extremes(grid.values);
-    // A value beyond a double takes no part either; rare enough to look again.
-    if (std::abs(span.low) == kInfinity || std::abs(span.high) == kInfinity) {
-        span = {};
-        for (const double v : grid.values) {
-            if (std::abs(v) < kInfinity) {
-                span.low = std::min(span.low, v);
-                span.high = std::max(span.high, v);
-            }
-        }
-    }
     std::vector<double> sample;
     const std::size_t stride = std::max<std::size_t>(1, grid.values.size() / kMedianSample);
     for (std::size_t k = 0; k < grid.values.size(); k += stride) {
@@ -152,16 +131,22 @@ const std::array<double, kMantissaSteps>& mantissaLogs() {
     return logs;
 }
 
-// log2 of a positive, normal value, within 2e-4.
+// log2 of a positive, normal value, within 2e-4. The exponent becomes a
+// double by its bits (2^52 + e less 2^52 + 1023, exactly e - 1023) rather
+// than by a conversion, so that vectors of four take it.
 double quickLog2(double value, const double* mantissaLog) {
+    constexpr std::uint64_t kExponentMask = 0x7ff;
+    constexpr auto kTwoTo52 = std::uint64_t{0x433} << 52U;
+    constexpr double kBias = 0x1p52 + 1023.0;
     const auto bits = std::bit_cast<std::uint64_t>(value);
-    const auto exponent = static_cast<int>((bits >> 52U) & 0x7ffU) - 1023;
+    const double exponent =
+        std::bit_cast<double>(((bits >> 52U) & kExponentMask) | kTwoTo52) - kBias;
     const auto mantissa =
         static_cast<std::size_t>((bits >> (52U - kMantissaBits)) & (kMantissaSteps - 1U));
     return exponent + mantissaLog[mantissa];
 }
 
-// The scale in kScaleSteps steps: each step's colour, its colour under a
+// The scale in kScaleSteps steps: each step's colour, plain and under a
 // contour line, and the band between levels it lies in.
 struct StepTable {
     explicit StepTable(const ColourScale& scale)
@@ -174,8 +159,9 @@ struct StepTable {
         for (int k = 0; k < kScaleSteps; ++k) {
             const double position = (k + 0.5) / kScaleSteps;
             const Rgb plain = scaleColour(position);
-            colour[static_cast<std::size_t>(k)] = packed(plain);
-            line[static_cast<std::size_t>(k)] = packed(lineOver(plain, position));
+            const auto at = static_cast<std::size_t>(k);
+            paint[at] = packed(plain);
+            paint[at + kScaleSteps] = packed(lineOver(plain, position));
             while (level < scale.levels.size() && scalePosition(scale, scale.levels[level]) <=
                                                       static_cast<double>(k) / kScaleSteps) {
                 ++level;
@@ -184,26 +170,125 @@ struct StepTable {
         }
     }
 
-    // Selects rather than branches; not a number goes to the dark end.
-    static std::uint16_t clamped(double steps) {
-        steps = steps > 0.0 ? steps : 0.0;
-        steps = steps < kScaleSteps - 1 ? steps : kScaleSteps - 1;
-        return static_cast<std::uint16_t>(steps);
-    }
-    std::uint16_t linearStep(double value) const { return clamped((value - low) * perStep); }
-    std::uint16_t logarithmicStep(double value) const {
-        return clamped(value > low ? (quickLog2(value, mantissaLog) - logLow) * perStep : 0.0);
-    }
-
     const double* mantissaLog = mantissaLogs().data();
     bool logarithmic;
     double low;
     double logLow;
     double perStep;
-    std::array<std::uint32_t, kScaleSteps> colour{};
-    std::array<std::uint32_t, kScaleSteps> line{};
+    // A step's plain colour, then kScaleSteps on, its colour under a line.
+    std::array<std::uint32_t, std::size_t{2} * kScaleSteps> paint{};
     std::array<std::uint16_t, kScaleSteps> band{};
 };
+
+// A place in the paint this far left of kScaleSteps is under a line.
+constexpr unsigned kLineShift = std::countr_zero(static_cast<unsigned>(kScaleSteps));
+static_assert(1U << kLineShift == kScaleSteps);
+
+// Selects rather than branches, so a row goes in vectors; not a number
+// goes to the dark end.
+std::uint16_t clamped(double steps) {
+    steps = steps > 0.0 ? steps : 0.0;
+    steps = steps < kScaleSteps - 1 ? steps : kScaleSteps - 1;
+    return static_cast<std::uint16_t>(static_cast<std::int32_t>(steps));
+}
+
+CORVANE_VECTOR_CLONES void linearSteps(std::span<const double> values, const StepTable& table,
+                                       std::uint16_t* steps) {
+    const double low = table.low;
+    const double perStep = table.perStep;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        steps[k] = clamped((values[k] - low) * perStep);
+    }
+}
+
+CORVANE_VECTOR_CLONES void logarithmicSteps(std::span<const double> values, const StepTable& table,
+                                            std::uint16_t* steps) {
+    const double* mantissaLog = table.mantissaLog;
+    const double low = table.low;
+    const double logLow = table.logLow;
+    const double perStep = table.perStep;
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        // Taken for every value, the ones at or below low too, so that the
+        // loop has no branch; their steps are then dropped.
+        const double v = values[k];
+        const double above = (quickLog2(v, mantissaLog) - logLow) * perStep;
+        steps[k] = clamped(v > low ? above : 0.0);
+    }
+}
+
+// The rows a part of the picture has stepped but not yet coloured: a row
+// is coloured once the row lineWidth below it has its bands, and then its
+// place is taken by the next. Each part keeps its own, so no part waits
+// for another.
+class RowWindow {
+public:
+    RowWindow(int columns, int depth)
+        : columns_(static_cast<std::size_t>(columns)),
+          depth_(depth),
+          steps_(columns_ * static_cast<std::size_t>(depth)),
+          bands_(columns_ * static_cast<std::size_t>(depth)),
+          places_(columns_) {}
+
+    std::uint16_t* steps(int row) { return &steps_[slot(row)]; }
+    std::uint16_t* bands(int row) { return &bands_[slot(row)]; }
+    // Scratch for the row being coloured.
+    std::uint16_t* places() { return places_.data(); }
+
+private:
+    std::size_t slot(int row) const { return static_cast<std::size_t>(row % depth_) * columns_; }
+
+    std::size_t columns_;
+    int depth_;
+    std::vector<std::uint16_t> steps_;
+    std::vector<std::uint16_t> bands_;
+    std::vector<std::uint16_t> places_;
+};
+
+void stepRow(const LandscapeGrid& grid, const StepTable& table, int row, RowWindow& window) {
+    const auto columns = static_cast<std::size_t>(grid.columns);
+    const std::span<const double> values{
+        grid.values.data() + static_cast<std::size_t>(row) * columns, columns};
+    std::uint16_t* steps = window.steps(row);
+    if (table.logarithmic) {
+        logarithmicSteps(values, table, steps);
+    } else {
+        linearSteps(values, table, steps);
+    }
+    std::uint16_t* bands = window.bands(row);
+    const std::uint16_t* band = table.band.data();
+    for (std::size_t k = 0; k < columns; ++k) {
+        bands[k] = band[steps[k]];
+    }
+}
+
+void paintRow(const StepTable& table, const std::uint16_t* places, int columns,
+              std::uint32_t* out) {
+    const std::uint32_t* paint = table.paint.data();
+    for (int c = 0; c < columns; ++c) {
+        out[c] = paint[places[c]];
+    }
+}
+
+// Each point's place in the paint: its step, kScaleSteps on where a line
+// runs, that is where the band changes within width points to the right or
+// below. Near the right and bottom edges the last column or row stands in.
+CORVANE_VECTOR_CLONES void paintPlaces(int columns, int width, const std::uint16_t* steps,
+                                       const std::uint16_t* row, const std::uint16_t* below,
+                                       std::uint16_t* places) {
+    const int inside = std::max(columns - width, 0);
+    // Without a branch, so that a row goes in vectors.
+    const auto place = [&](int c, int right) {
+        const unsigned line =
+            static_cast<unsigned>(row[right] != row[c]) | static_cast<unsigned>(below[c] != row[c]);
+        places[c] = static_cast<std::uint16_t>(steps[c] | (line << kLineShift));
+    };
+    for (int c = 0; c < inside; ++c) {
+        place(c, c + width);
+    }
+    for (int c = inside; c < columns; ++c) {
+        place(c, columns - 1);
+    }
+}
 
 }  // namespace
 
@@ -248,62 +333,32 @@ Rgb scaleColour(double position) {
 }
 
 void colourLandscape(const LandscapeGrid& grid, const ColourScale& scale, int lineWidth,
-                     std::span<std::uint32_t> pixels, std::span<std::uint16_t> bands,
-                     const Parallelism& parallelism) {
+                     std::span<std::uint32_t> pixels, const Parallelism& parallelism) {
     const StepTable table(scale);
     const int columns = grid.columns;
     const int rows = grid.rows;
     const int width = std::max(lineWidth, 1);
-    const auto at = [columns](int c, int r) {
-        return static_cast<std::size_t>(r) * static_cast<std::size_t>(columns) +
-               static_cast<std::size_t>(c);
-    };
-    // Each point's step (kept in its pixel until it is coloured) and band
-    // first, so a line is where the band changes within lineWidth points
-    // to the right or below.
-    const auto stepRows = [&](ParticleRange part) {
-        const std::size_t first = at(0, part.first - 1);
-        const std::size_t last = at(0, part.last);
-        if (table.logarithmic) {
-            for (std::size_t k = first; k < last; ++k) {
-                pixels[k] = table.logarithmicStep(grid.values[k]);
-            }
-        } else {
-            for (std::size_t k = first; k < last; ++k) {
-                pixels[k] = table.linearStep(grid.values[k]);
-            }
-        }
-        for (std::size_t k = first; k < last; ++k) {
-            bands[k] = table.band[pixels[k]];
-        }
-    };
     const auto colourRows = [&](ParticleRange part) {
+        RowWindow window(columns, std::min(width, rows) + 1);
+        int stepped = part.first - 1;
         for (int r = part.first - 1; r < part.last; ++r) {
-            const std::uint16_t* row = &bands[at(0, r)];
-            const std::uint16_t* below = &bands[at(0, std::min(r + width, rows - 1))];
-            std::uint32_t* out = &pixels[at(0, r)];
-            const int inside = std::max(columns - width, 0);
-            const auto colour = [&](int c, int right) {
-                const bool line = row[right] != row[c] || below[c] != row[c];
-                out[c] = line ? table.line[out[c]] : table.colour[out[c]];
-            };
-            for (int c = 0; c < inside; ++c) {
-                colour(c, c + width);
+            const int below = std::min(r + width, rows - 1);
+            for (; stepped <= below; ++stepped) {
+                stepRow(grid, table, stepped, window);
             }
-            for (int c = inside; c < columns; ++c) {
-                colour(c, columns - 1);
-            }
+            std::uint16_t* places = window.places();
+            paintPlaces(columns, width, window.steps(r), window.bands(r), window.bands(below),
+                        places);
+            paintRow(table, places, columns,
+                     &pixels[static_cast<std::size_t>(r) * static_cast<std::size_t>(columns)]);
         }
     };
     const int parts = std::min(threadCount(parallelism), rows);
     if (parts <= 1) {
-        stepRows({1, rows});
         colourRows({1, rows});
         return;
     }
-    forEachPartInTwoPhases(
-        parallelism, parts, [&](int part) { stepRows(partOf(rows, parts, part)); }, [] {},
-        [&](int part) { colourRows(partOf(rows, parts, part)); });
+    forEachPart(parallelism, parts, [&](int part) { colourRows(partOf(rows, parts, part)); });
 }
 
 }  // namespace corvane

@@ -39,10 +39,10 @@ Rgb scaleColour(double position);
 // pixels wide, lighter on the dark end and darker on the light one. Each
 // value is placed in one of kScaleSteps steps of the scale, whose colours
 // and bands between levels are worked out once: a full-HD picture has two
-// million points. bands is scratch, as long as the grid.
+// million points. A row is stepped and coloured while its values are at
+// hand, each point's value read once.
 inline constexpr int kScaleSteps = 4096;
 void colourLandscape(const LandscapeGrid& grid, const ColourScale& scale, int lineWidth,
-                     std::span<std::uint32_t> pixels, std::span<std::uint16_t> bands,
-                     const Parallelism& parallelism);
+                     std::span<std::uint32_t> pixels, const Parallelism& parallelism);
 
 }  // namespace corvane

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -30,10 +31,26 @@ struct LandscapeRequest {
     friend bool operator==(const LandscapeRequest&, const LandscapeRequest&) = default;
 };
 
+// The least and the greatest finite value of some values; low > high when
+// they have none.
+struct ValueSpan {
+    double low = std::numeric_limits<double>::infinity();
+    double high = -std::numeric_limits<double>::infinity();
+};
+
+// Not a number and the infinities take no part. Of equal values (0 and -0)
+// the first counts, as a scan in order finds it; so the range of values
+// split in two is that of the first part joined by the second's.
+ValueSpan finiteRange(std::span<const double> values);
+ValueSpan joined(ValueSpan first, ValueSpan second);
+
 struct LandscapeGrid {
     int columns = 0;
     int rows = 0;
     std::vector<double> values;  // row by row, from the top
+    // Of the values; computeLandscape finds it row by row as it writes them,
+    // while they are at hand. A grid made otherwise sets it with finiteRange.
+    ValueSpan finite;
     double value(int column, int row) const {
         return values[static_cast<std::size_t>(row) * static_cast<std::size_t>(columns) +
                       static_cast<std::size_t>(column)];

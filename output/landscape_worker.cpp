@@ -12,9 +12,7 @@ bool drawLandscape(const LandscapeJob& job, LandscapePicture& picture,
     picture.job = job;
     picture.scale = scaleFor(picture.grid);
     picture.pixels.resize(picture.grid.values.size());
-    picture.bands.resize(picture.grid.values.size());
-    colourLandscape(picture.grid, picture.scale, job.lineWidth, picture.pixels, picture.bands,
-                    parallelism);
+    colourLandscape(picture.grid, picture.scale, job.lineWidth, picture.pixels, parallelism);
     return !askedToGiveUp(parallelism);
 }
 

@@ -28,7 +28,6 @@ struct LandscapePicture {
     LandscapeGrid grid;
     ColourScale scale;
     std::vector<std::uint32_t> pixels;
-    std::vector<std::uint16_t> bands;  // scratch of the colouring
 };
 
 // Draws landscapes on a thread of its own, one at a time, the newest job

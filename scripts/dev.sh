@@ -110,11 +110,11 @@ run_fuzzers() {
 # test programs, so it comes after that build.
 run_tests_emulated() {
   [ "$(uname -m)" = x86_64 ] || { echo "Not x86-64: no emulated run"; return 0; }
-  echo "Engine and plot tests under qemu-x86_64 -cpu Nehalem"
+  echo "Engine, plot and landscape tests under qemu-x86_64 -cpu Nehalem"
   local cpu=(qemu-x86_64 -cpu Nehalem)
   "${cpu[@]}" build/dev/tests/engine/engine_tests \
     --gtest_brief=1 --gtest_filter='-Swarm.LargeArraysAskForHugePages'
-  "${cpu[@]}" build/dev/tests/output/output_tests --gtest_brief=1 --gtest_filter='SwarmPlot.*'
+  "${cpu[@]}" build/dev/tests/output/output_tests --gtest_brief=1 --gtest_filter='SwarmPlot.*:Landscape*'
   QT_QPA_PLATFORM=offscreen "${cpu[@]}" build/dev/tests/ui/ui_tests \
     --gtest_brief=1 --gtest_filter='PlotWidget*:DotCanvas*:PlotPicture*'
 }

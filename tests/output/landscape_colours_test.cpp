@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace corvane {
@@ -65,12 +67,13 @@ TEST(LandscapeColours, LightnessRisesEvenlyAndNoDotsColourIsNear) {
 }
 
 LandscapeGrid gridOf(int columns, int rows, double (*f)(double, double)) {
-    LandscapeGrid grid{columns, rows, {}};
+    LandscapeGrid grid{columns, rows, {}, {}};
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             grid.values.push_back(f(c - columns / 2.0, r - rows / 2.0));
         }
     }
+    grid.finite = finiteRange(grid.values);
     return grid;
 }
 
@@ -105,19 +108,38 @@ TEST(LandscapeColours, LogarithmicWhereMostValuesCrowdTheLowEnd) {
     }
 }
 
+TEST(LandscapeColours, NotANumberTakesTheDarkEnd) {
+    // On a logarithmic scale, whose steps are read from a value's bits.
+    LandscapeGrid grid =
+        gridOf(64, 48, [](double x, double y) { return std::pow(x * x + y * y, 2.0) + 1e-3; });
+    const auto at = [&grid](int c, int r) {
+        return static_cast<std::size_t>(r) * static_cast<std::size_t>(grid.columns) +
+               static_cast<std::size_t>(c);
+    };
+    // The valley's floor lies below the scale's low end, with no level near.
+    grid.values[at(32, 24)] = std::numeric_limits<double>::quiet_NaN();
+    grid.finite = finiteRange(grid.values);
+    const ColourScale scale = scaleFor(grid);
+    ASSERT_TRUE(scale.logarithmic);
+    ASSERT_LT(grid.value(31, 24), scale.low);
+    std::vector<std::uint32_t> pixels(grid.values.size());
+    colourLandscape(grid, scale, 1, pixels, Parallelism{.threads = 1});
+    EXPECT_EQ(pixels[at(32, 24)], pixels[at(31, 24)]);
+}
+
 TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
     // A ramp along x from 0 to 10: levels at round values cross it.
-    LandscapeGrid grid{101, 3, {}};
+    LandscapeGrid grid{101, 3, {}, {}};
     for (int r = 0; r < grid.rows; ++r) {
         for (int c = 0; c < grid.columns; ++c) {
             grid.values.push_back((c + 0.5) / 10.0);
         }
     }
+    grid.finite = finiteRange(grid.values);
     const ColourScale scale = scaleFor(grid);
     ASSERT_FALSE(scale.logarithmic);
     std::vector<std::uint32_t> pixels(grid.values.size());
-    std::vector<std::uint16_t> bands(grid.values.size());
-    colourLandscape(grid, scale, 1, pixels, bands, Parallelism{.threads = 1});
+    colourLandscape(grid, scale, 1, pixels, Parallelism{.threads = 1});
     // A plain point is the scale's colour within a step's rounding; a point
     // on a line stands out from it.
     const auto apart = [](std::uint32_t pixel, Rgb colour) {
@@ -143,7 +165,7 @@ TEST(LandscapeColours, ContourLinesRunWhereALevelIsCrossed) {
     EXPECT_GE(lines, 5);
     // The same pixels on several threads.
     std::vector<std::uint32_t> shared(grid.values.size());
-    colourLandscape(grid, scale, 1, shared, bands, Parallelism{.threads = 3});
+    colourLandscape(grid, scale, 1, shared, Parallelism{.threads = 3});
     EXPECT_EQ(shared, pixels);
 }
 

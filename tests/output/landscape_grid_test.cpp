@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -97,6 +99,66 @@ TEST(LandscapeGrid, TheSameValuesOnAnyNumberOfThreads) {
         ASSERT_TRUE(computeLandscape(request, alone, Parallelism{.threads = 1}));
         ASSERT_TRUE(computeLandscape(request, shared, Parallelism{.threads = 7}));
         EXPECT_EQ(alone.values, shared.values) << function.name;
+    }
+}
+
+TEST(LandscapeGrid, FiniteRangeLeavesOutNotANumberAndInfinities) {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        double low;
+        double high;
+    };
+    // Long enough for the lanes, with a tail beyond them.
+    constexpr int kRamp = 37;
+    std::vector<double> ramp;
+    ramp.reserve(kRamp);
+    for (int k = 0; k < kRamp; ++k) {
+        ramp.push_back(3.0 - 0.25 * k);
+    }
+    std::vector<double> wall = ramp;
+    wall[20] = kInf;
+    wall[9] = -kInf;
+    wall[30] = kNaN;
+    std::vector<double> tail = ramp;
+    tail.back() = -40.0;
+    const Case cases[] = {
+        {"ramp", ramp, 3.0 - 0.25 * 36, 3.0},
+        {"infinities_and_not_a_number", wall, 3.0 - 0.25 * 36, 3.0},
+        {"least_in_the_tail", tail, -40.0, 3.0},
+        {"all_not_a_number", {kNaN, kNaN, kNaN}, kInf, -kInf},
+        {"none", {}, kInf, -kInf},
+    };
+    for (const Case& c : cases) {
+        const ValueSpan range = finiteRange(c.values);
+        EXPECT_EQ(range.low, c.low) << c.name;
+        EXPECT_EQ(range.high, c.high) << c.name;
+    }
+    // Of zeros the first counts, though a later one lies in an earlier lane.
+    std::vector<double> zeros(19, 1.0);
+    zeros[6] = -0.0;
+    zeros[13] = 0.0;
+    EXPECT_TRUE(std::signbit(finiteRange(zeros).low));
+    zeros[6] = 0.0;
+    zeros[13] = -0.0;
+    EXPECT_FALSE(std::signbit(finiteRange(zeros).low));
+}
+
+TEST(LandscapeGrid, ItsRangeIsThatOfAllItsValues) {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        const LandscapeRequest request{
+            function.code, {-7.0, 5.0, -3.0, 4.0}, 97, 61, heldAt(12, 3.0F)};
+        for (const int threads : {1, 4}) {
+            LandscapeGrid grid;
+            ASSERT_TRUE(computeLandscape(request, grid, Parallelism{.threads = threads}));
+            const ValueSpan whole = finiteRange(grid.values);
+            EXPECT_EQ(grid.finite.low, whole.low) << function.name << ", " << threads;
+            EXPECT_EQ(grid.finite.high, whole.high) << function.name << ", " << threads;
+            EXPECT_EQ(grid.finite.low, *std::min_element(grid.values.begin(), grid.values.end()))
+                << function.name;
+        }
     }
 }
 
