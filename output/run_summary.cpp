@@ -1,0 +1,106 @@
+#include "output/run_summary.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "output/number_format.h"
+
+namespace corvane {
+
+namespace {
+
+double medianOf(std::vector<double> values) {
+    std::ranges::sort(values);
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2.0;
+}
+
+double meanOf(const std::vector<double>& values) {
+    double sum = 0.0;
+    for (const double value : values) {
+        sum += value;
+    }
+    return sum / static_cast<double>(values.size());
+}
+
+void appendOptional(std::string& line, const std::optional<double>& value) {
+    line += '\t';
+    if (value) {
+        appendRoundTrip(line, *value);
+    }
+}
+
+// As the batch's lines and the report write a number, with a point.
+std::string text(double value) { return formatGeneral(value); }
+
+}  // namespace
+
+BatchSummary summarise(std::span<const RunOutcome> outcomes) {
+    BatchSummary summary;
+    summary.runs = outcomes.size();
+    if (outcomes.empty()) {
+        return summary;
+    }
+    std::vector<double> bests;
+    std::vector<double> generations;
+    double evaluations = 0.0;
+    for (const RunOutcome& run : outcomes) {
+        bests.push_back(run.bestFitness);
+        evaluations += static_cast<double>(run.evaluations);
+        if (run.reachedMinError) {
+            generations.push_back(run.generations);
+        }
+    }
+    summary.reached = generations.size();
+    summary.reachedShare =
+        static_cast<double>(summary.reached) / static_cast<double>(summary.runs);
+    summary.best = *std::ranges::min_element(bests);
+    summary.worst = *std::ranges::max_element(bests);
+    summary.mean = meanOf(bests);
+    summary.median = medianOf(bests);
+    if (!generations.empty()) {
+        summary.medianGenerations = medianOf(generations);
+        summary.meanGenerations = meanOf(generations);
+        summary.expectedEvaluations = evaluations / static_cast<double>(summary.reached);
+    }
+    return summary;
+}
+
+std::string summaryTable(const BatchSummary& summary) {
+    const auto row = [](std::string_view name, const std::string& value) {
+        std::string line = "  " + std::string(name);
+        line.resize(std::max<std::size_t>(line.size() + 1, 24), ' ');
+        return line + value + '\n';
+    };
+    std::string table = "summary of " + std::to_string(summary.runs) + " runs\n";
+    table += row("reached Min Error", std::to_string(summary.reached) + " (" +
+                                          text(summary.reachedShare * 100.0) + "%)");
+    table += row("best fitness", "best " + text(summary.best) + "  median " +
+                                     text(summary.median) + "  mean " + text(summary.mean) +
+                                     "  worst " + text(summary.worst));
+    if (summary.medianGenerations && summary.meanGenerations && summary.expectedEvaluations) {
+        table += row("generations", "median " + text(*summary.medianGenerations) + "  mean " +
+                                        text(*summary.meanGenerations) + " (runs reaching it)");
+        table += row("ERT", text(*summary.expectedEvaluations) + " evaluations");
+    } else {
+        table += row("ERT", "none: no run reached Min Error");
+    }
+    return table;
+}
+
+void appendSummaryColumns(std::string& line, const BatchSummary& summary) {
+    line += '\t';
+    appendRoundTrip(line, summary.runs);
+    line += '\t';
+    appendRoundTrip(line, summary.reached);
+    for (const double value : {summary.reachedShare, summary.best, summary.median, summary.mean,
+                               summary.worst}) {
+        line += '\t';
+        appendRoundTrip(line, value);
+    }
+    appendOptional(line, summary.medianGenerations);
+    appendOptional(line, summary.meanGenerations);
+    appendOptional(line, summary.expectedEvaluations);
+}
+
+}  // namespace corvane
