@@ -35,35 +35,43 @@ std::string text(double value) { return formatGeneral(value); }
 
 }  // namespace
 
-BatchSummary summarise(std::span<const RunOutcome> outcomes) {
+void SummaryTally::add(const RunOutcome& run) {
+    bests_.push_back(run.bestFitness);
+    evaluations_ += static_cast<double>(run.evaluations);
+    if (run.reachedMinError) {
+        reachedGenerations_.push_back(run.generations);
+    }
+}
+
+BatchSummary SummaryTally::summary() const {
     BatchSummary summary;
-    summary.runs = outcomes.size();
-    if (outcomes.empty()) {
+    summary.runs = bests_.size();
+    if (bests_.empty()) {
         return summary;
     }
-    std::vector<double> bests;
-    std::vector<double> generations;
-    double evaluations = 0.0;
-    for (const RunOutcome& run : outcomes) {
-        bests.push_back(run.bestFitness);
-        evaluations += static_cast<double>(run.evaluations);
-        if (run.reachedMinError) {
-            generations.push_back(run.generations);
-        }
-    }
-    summary.reached = generations.size();
+    summary.reached = reachedGenerations_.size();
     summary.reachedShare =
         static_cast<double>(summary.reached) / static_cast<double>(summary.runs);
-    summary.best = *std::ranges::min_element(bests);
-    summary.worst = *std::ranges::max_element(bests);
-    summary.mean = meanOf(bests);
-    summary.median = medianOf(bests);
-    if (!generations.empty()) {
+    summary.best = *std::ranges::min_element(bests_);
+    summary.worst = *std::ranges::max_element(bests_);
+    summary.mean = meanOf(bests_);
+    summary.median = medianOf(bests_);
+    if (!reachedGenerations_.empty()) {
+        const std::vector<double> generations(reachedGenerations_.begin(),
+                                              reachedGenerations_.end());
         summary.medianGenerations = medianOf(generations);
         summary.meanGenerations = meanOf(generations);
-        summary.expectedEvaluations = evaluations / static_cast<double>(summary.reached);
+        summary.expectedEvaluations = evaluations_ / static_cast<double>(summary.reached);
     }
     return summary;
+}
+
+BatchSummary summarise(std::span<const RunOutcome> outcomes) {
+    SummaryTally tally;
+    for (const RunOutcome& run : outcomes) {
+        tally.add(run);
+    }
+    return tally.summary();
 }
 
 std::string summaryTable(const BatchSummary& summary) {

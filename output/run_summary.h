@@ -5,6 +5,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -35,8 +36,22 @@ struct BatchSummary {
     std::optional<double> expectedEvaluations;
 };
 
-// The summary of at least one run; the median of an even count is the mean
-// of the middle two.
+// The runs of a batch as they are written, kept as little as the figures
+// need: every best fitness, the generations of the runs that reached Min
+// Error and the evaluations' sum.
+class SummaryTally {
+public:
+    void add(const RunOutcome& run);
+    std::uint64_t runs() const { return bests_.size(); }
+    // The median of an even count is the mean of the middle two.
+    BatchSummary summary() const;
+
+private:
+    std::vector<double> bests_;
+    std::vector<int> reachedGenerations_;
+    double evaluations_ = 0.0;
+};
+
 BatchSummary summarise(std::span<const RunOutcome> outcomes);
 
 // The table a person reads on standard error, the numbers as the batch's

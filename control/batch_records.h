@@ -1,0 +1,75 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <variant>
+
+#include "control/command_options.h"
+#include "engine/swarm_state.h"
+#include "output/batch_history.h"
+#include "output/ioh_data.h"
+#include "output/run_summary.h"
+#include "output/table_file.h"
+
+namespace corvane {
+
+// Where a batch keeps what analysis tools read, besides its lines and
+// reports: --history=FILE, --ioh=DIR and --summary=FILE.
+struct RecordPaths {
+    std::optional<std::string> history;
+    std::optional<std::string> ioh;
+    std::optional<std::string> summary;
+
+    // Whether the runs must keep their generations.
+    bool needHistory() const { return history || ioh; }
+};
+
+// What one finished run leaves for the records, made on the run's own
+// thread so the writer only writes.
+struct RunRecord {
+    std::string history;
+    std::string iohBlock;
+    std::string iohEntry;
+    RunOutcome outcome;
+
+    std::size_t bytes() const { return history.size() + iohBlock.size() + iohEntry.size(); }
+};
+
+// The run's record: its history lines and IOH block where they are asked
+// for, and how it ended.
+RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
+                    std::span<const HistoryEntry> history, int generations, double bestFitness);
+
+// The batch's records, written by the batch's one writer in run order
+// after the runs' reports: the history's lines, the IOH blocks and their
+// meta-data, and at the end the summary.
+class BatchRecords {
+public:
+    // Opens every file asked for, so a file that cannot be written is known
+    // before the first run: the message naming it and the reason.
+    static std::variant<BatchRecords, std::string> open(const RecordPaths& paths,
+                                                        const SwarmParams& params);
+
+    // The runs next in order; the message when a file did not take them,
+    // which ends the writing: what went before stays whole.
+    std::optional<std::string> write(std::span<const RunRecord* const> runs);
+
+    // Once the last run is written: for two runs or more, the summary's
+    // table to messages and its line to the summary file; then every file
+    // closed. The message when one fails.
+    std::optional<std::string> finish(const RunRequest& request, std::uint64_t firstSeed,
+                                      std::ostream& messages);
+
+private:
+    BatchRecords() = default;
+
+    std::optional<TableFile> history_;
+    std::optional<IohFolder> ioh_;
+    std::optional<TableFile> summary_;
+    SummaryTally tally_;
+};
+
+}  // namespace corvane
