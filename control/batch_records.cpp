@@ -79,8 +79,8 @@ std::optional<std::string> BatchRecords::write(std::span<const RunRecord* const>
     return std::nullopt;
 }
 
-std::optional<std::string> BatchRecords::finish(const RunRequest& request,
-                                                std::uint64_t firstSeed, std::ostream& messages) {
+std::optional<std::string> BatchRecords::finish(const RunRequest& request, std::uint64_t firstSeed,
+                                                std::ostream& messages) {
     std::optional<std::string> fault;
     const auto keepFirst = [&fault](std::optional<std::string> next) {
         if (!fault) {

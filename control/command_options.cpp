@@ -537,8 +537,9 @@ std::string optionsHelp() {
             left.assign(kColumn, ' ');
         }
     };
-    help += "The fields, each filled as if typed (Set Para. checks them as always); a\n"
-            "number may also be written in exponent form, 1e-8 filling in 0.00000001:\n";
+    help +=
+        "The fields, each filled as if typed (Set Para. checks them as always); a\n"
+        "number may also be written in exponent form, 1e-8 filling in 0.00000001:\n";
     for (const EntryField* field : kFieldsInLayoutOrder) {
         row("--" + std::string(field->option) + "=" + std::string(valueName(field->filter)),
             std::string(field->label) + " (default " + std::string(field->defaultText) + ")");

@@ -26,7 +26,8 @@ struct SwarmParams;
 // quoted header line, then "<evaluation> <best-so-far>" wherever the
 // best-so-far improved, and the run's last evaluation.
 
-inline constexpr std::string_view kIohBlockHeader = "\"function evaluation\" \"best-so-far f(x)\"\n";
+inline constexpr std::string_view kIohBlockHeader =
+    "\"function evaluation\" \"best-so-far f(x)\"\n";
 // What the first line of every section Corvane writes begins with.
 inline constexpr std::string_view kIohSuite = "suite = 'Corvane'";
 

@@ -23,7 +23,7 @@ std::string formatGeneralExact(float value, char decimalSeparator = '.');
 // history's CSV, the batch's history and summary, the IOH data) writes a
 // number, so awk, pandas and R read the bits that were computed.
 template <typename Number>
-    requires std::is_arithmetic_v<Number>
+requires std::is_arithmetic_v<Number>
 void appendRoundTrip(std::string& text, Number value) {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

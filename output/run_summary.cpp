@@ -50,8 +50,7 @@ BatchSummary SummaryTally::summary() const {
         return summary;
     }
     summary.reached = reachedGenerations_.size();
-    summary.reachedShare =
-        static_cast<double>(summary.reached) / static_cast<double>(summary.runs);
+    summary.reachedShare = static_cast<double>(summary.reached) / static_cast<double>(summary.runs);
     summary.best = *std::ranges::min_element(bests_);
     summary.worst = *std::ranges::max_element(bests_);
     summary.mean = meanOf(bests_);
@@ -83,9 +82,9 @@ std::string summaryTable(const BatchSummary& summary) {
     std::string table = "summary of " + std::to_string(summary.runs) + " runs\n";
     table += row("reached Min Error", std::to_string(summary.reached) + " (" +
                                           text(summary.reachedShare * 100.0) + "%)");
-    table += row("best fitness", "best " + text(summary.best) + "  median " +
-                                     text(summary.median) + "  mean " + text(summary.mean) +
-                                     "  worst " + text(summary.worst));
+    table +=
+        row("best fitness", "best " + text(summary.best) + "  median " + text(summary.median) +
+                                "  mean " + text(summary.mean) + "  worst " + text(summary.worst));
     if (summary.medianGenerations && summary.meanGenerations && summary.expectedEvaluations) {
         table += row("generations", "median " + text(*summary.medianGenerations) + "  mean " +
                                         text(*summary.meanGenerations) + " (runs reaching it)");
@@ -101,8 +100,8 @@ void appendSummaryColumns(std::string& line, const BatchSummary& summary) {
     appendRoundTrip(line, summary.runs);
     line += '\t';
     appendRoundTrip(line, summary.reached);
-    for (const double value : {summary.reachedShare, summary.best, summary.median, summary.mean,
-                               summary.worst}) {
+    for (const double value :
+         {summary.reachedShare, summary.best, summary.median, summary.mean, summary.worst}) {
         line += '\t';
         appendRoundTrip(line, value);
     }

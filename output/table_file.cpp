@@ -82,12 +82,11 @@ std::string TableFile::failure(std::string_view reason) const {
     return "cannot write the " + what_ + " '" + path_ + "': " + std::string(reason);
 }
 
-std::variant<TableFile, std::string> TableFile::open(const std::string& path,
-                                                     std::string_view what,
+std::variant<TableFile, std::string> TableFile::open(const std::string& path, std::string_view what,
                                                      std::string_view header) {
     // Not waiting for a named pipe's reader that may never come.
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK,
-                          0666);
+    const int fd =
+        ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
     TableFile file(fd, path, what);
     if (fd < 0) {
         return file.failure(std::strerror(errno));
@@ -142,9 +141,7 @@ std::optional<std::string> TableFile::append(std::string_view bytes) {
     return failure(reason);
 }
 
-void TableFile::withdrawLast() {
-    takeBack(fd_, lastSizeBefore_, std::exchange(lastAdded_, 0));
-}
+void TableFile::withdrawLast() { takeBack(fd_, lastSizeBefore_, std::exchange(lastAdded_, 0)); }
 
 std::optional<std::string> TableFile::close() {
     if (fd_ < 0) {

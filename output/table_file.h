@@ -23,8 +23,7 @@ public:
     // this kind (its first line is not header) is refused, and a last line
     // a killed writer cut short is ended before the next lines. The message,
     // naming the file and the reason, when it cannot be opened or used.
-    static std::variant<TableFile, std::string> open(const std::string& path,
-                                                     std::string_view what,
+    static std::variant<TableFile, std::string> open(const std::string& path, std::string_view what,
                                                      std::string_view header);
 
     TableFile(TableFile&& other) noexcept;

@@ -77,8 +77,7 @@ TEST(CommandOptions, ExponentFormFillsTheFieldAsAPlainDecimal) {
         }
         ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
             << row.argument << ": " << std::get<CommandLineError>(parsed).message;
-        EXPECT_EQ(std::get<CommandLine>(parsed).request.fieldTexts[entryIndex(row.field)],
-                  row.text)
+        EXPECT_EQ(std::get<CommandLine>(parsed).request.fieldTexts[entryIndex(row.field)], row.text)
             << row.argument;
     }
 }

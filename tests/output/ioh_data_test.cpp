@@ -69,7 +69,7 @@ TEST(IohData, BlockHasALineWhereTheBestImprovedAndTheRunsLastEvaluation) {
     // 3 (evaluation 30), then by particle 1 in 5 (evaluation 41); the run
     // ends at generation 6, evaluation 60.
     const std::vector<HistoryEntry> history{
-        {1, 8.5, 4, 20.0}, {2, 8.5, 4, 19.0}, {3, 0.25, 10, 9.0},
+        {1, 8.5, 4, 20.0},  {2, 8.5, 4, 19.0}, {3, 0.25, 10, 9.0},
         {4, 0.25, 10, 5.0}, {5, 1e-7, 1, 1.0}, {6, 1e-7, 1, 0.5},
     };
     std::string blocks;
@@ -169,8 +169,7 @@ TEST(IohData, AFolderThatCannotTakeTheRunsIsRefusedAndLeftAsItWas) {
         {"other settings", ours, otherInertia, "runs of other settings"},
         {"not Corvane's", foreign, params, "IOH data that Corvane did not write"},
         {"data without meta-data", orphan, params, "without its meta-data"},
-        {"no parent folder", scratch.path() / "none" / "runs", params,
-         "No such file or directory"},
+        {"no parent folder", scratch.path() / "none" / "runs", params, "No such file or directory"},
     };
     for (const Case& c : cases) {
         const std::string info = readFile(c.folder / iohInfoName(params));

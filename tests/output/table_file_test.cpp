@@ -18,8 +18,7 @@ constexpr std::string_view kHeader = "a,b\n";
 
 TableFile opened(const fs::path& path) {
     auto file = TableFile::open(path.string(), "history file", kHeader);
-    EXPECT_TRUE(std::holds_alternative<TableFile>(file))
-        << std::get<std::string>(file);
+    EXPECT_TRUE(std::holds_alternative<TableFile>(file)) << std::get<std::string>(file);
     return std::move(std::get<TableFile>(file));
 }
 

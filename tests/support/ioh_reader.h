@@ -165,8 +165,7 @@ inline void checkBlock(const std::vector<IohRecord>& block, const IohRunEntry& e
         }
         const bool last = i + 1 == block.size();
         if (block[i].best > block[i - 1].best || (!last && block[i].best == block[i - 1].best)) {
-            faults.push_back(where + ": best-so-far does not improve at line " +
-                             std::to_string(i));
+            faults.push_back(where + ": best-so-far does not improve at line " + std::to_string(i));
         }
     }
     if (block.back().evaluation != entry.evaluations || block.back().best != entry.best) {
