@@ -51,6 +51,7 @@ std::optional<std::string> writeRuns(const fs::path& folder, const SwarmParams& 
 std::vector<std::vector<HistoryEntry>> runsOf(const SwarmParams& params, std::uint64_t seed,
                                               int count) {
     std::vector<std::vector<HistoryEntry>> runs;
+    runs.reserve(static_cast<std::size_t>(count));
     for (int r = 0; r < count; ++r) {
         runs.push_back(engineRunHistory(params, seed + static_cast<std::uint64_t>(r)));
     }
