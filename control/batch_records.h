@@ -16,17 +16,6 @@
 
 namespace corvane {
 
-// Where a batch keeps what analysis tools read, besides its lines and
-// reports: --history=FILE, --ioh=DIR and --summary=FILE.
-struct RecordPaths {
-    std::optional<std::string> history;
-    std::optional<std::string> ioh;
-    std::optional<std::string> summary;
-
-    // Whether the runs must keep their generations.
-    bool needHistory() const { return history || ioh; }
-};
-
 // What one finished run leaves for the records, made on the run's own
 // thread so the writer only writes.
 struct RunRecord {

@@ -19,7 +19,7 @@ namespace corvane {
 namespace {
 
 // The options that fill no field.
-enum class Extra { function, seed, batch, runs, landscape, help, version };
+enum class Extra { function, seed, batch, runs, history, ioh, summary, landscape, help, version };
 
 struct ExtraOption {
     Extra id;
@@ -29,11 +29,14 @@ struct ExtraOption {
 
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
-constexpr std::array<ExtraOption, 7> kExtraOptions{{
+constexpr std::array<ExtraOption, 10> kExtraOptions{{
     {Extra::function, "function", "NAME"},
     {Extra::seed, "seed", "N"},
     {Extra::batch, "batch", ""},
     {Extra::runs, "runs", "K"},
+    {Extra::history, "history", "FILE"},
+    {Extra::ioh, "ioh", "DIR"},
+    {Extra::summary, "summary", "FILE"},
     {Extra::landscape, "landscape", ""},
     {Extra::help, "help", ""},
     {Extra::version, "version", ""},
@@ -102,6 +105,13 @@ std::string helpOf(const ExtraOption& option) {
                    "one line per run";
         case Extra::runs:
             return "with --batch: K runs, run k from seed N + k - 1\n(default 1)";
+        case Extra::history:
+            return "with --batch: append a CSV line per generation of every run to FILE";
+        case Extra::ioh:
+            return "with --batch: add the runs to DIR in the IOHprofiler layout that IOHanalyzer "
+                   "reads";
+        case Extra::summary:
+            return "with --batch: append the batch's settings and summary to FILE as a TSV line";
         case Extra::landscape:
             return "open the landscape window at start";
         case Extra::help:
@@ -321,6 +331,15 @@ private:
             case Extra::batch:
                 line_.action = CommandLine::Action::batch;
                 return std::nullopt;
+            case Extra::history:
+                line_.records.history = std::string(value);
+                return std::nullopt;
+            case Extra::ioh:
+                line_.records.ioh = std::string(value);
+                return std::nullopt;
+            case Extra::summary:
+                line_.records.summary = std::string(value);
+                return std::nullopt;
             case Extra::landscape:
                 line_.landscape = true;
                 return std::nullopt;
@@ -350,6 +369,13 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
     }
     if (store.runsGiven && line.action != CommandLine::Action::batch) {
         return CommandLineError{"option '--runs' needs '--batch'"};
+    }
+    for (const auto& [given, name] : {std::pair{line.records.history.has_value(), "history"},
+                                      std::pair{line.records.ioh.has_value(), "ioh"},
+                                      std::pair{line.records.summary.has_value(), "summary"}}) {
+        if (given && line.action != CommandLine::Action::batch) {
+            return CommandLineError{"option '--" + std::string(name) + "' needs '--batch'"};
+        }
     }
     if (line.landscape && line.action == CommandLine::Action::batch) {
         return CommandLineError{"option '--landscape' needs the window, not '--batch'"};
