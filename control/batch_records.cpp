@@ -80,14 +80,14 @@ std::optional<std::string> BatchRecords::write(std::span<const RunRecord* const>
 }
 
 std::optional<std::string> BatchRecords::finish(const RunRequest& request, std::uint64_t firstSeed,
-                                                std::ostream& messages) {
+                                                bool complete, std::ostream& messages) {
     std::optional<std::string> fault;
     const auto keepFirst = [&fault](std::optional<std::string> next) {
         if (!fault) {
             fault = std::move(next);
         }
     };
-    if (tally_.runs() >= 2) {
+    if (complete && tally_.runs() >= 2) {
         const BatchSummary summary = tally_.summary();
         messages << summaryTable(summary);
         if (summary_) {

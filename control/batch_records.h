@@ -46,11 +46,12 @@ public:
     // which ends the writing: what went before stays whole.
     std::optional<std::string> write(std::span<const RunRecord* const> runs);
 
-    // Once the last run is written: for two runs or more, the summary's
-    // table to messages and its line to the summary file; then every file
-    // closed. The message when one fails.
+    // Once the last run is written: for a batch that ran every run, two or
+    // more, the summary's table to messages and its line to the summary
+    // file (a stopped or failed batch's runs stay in the history and the
+    // IOH data only); then every file closed. The message when one fails.
     std::optional<std::string> finish(const RunRequest& request, std::uint64_t firstSeed,
-                                      std::ostream& messages);
+                                      bool complete, std::ostream& messages);
 
 private:
     BatchRecords() = default;

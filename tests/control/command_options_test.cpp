@@ -177,7 +177,7 @@ TEST(RepeatCommand, TheBatchRunsEveryRunTheWindowAccepted) {
         std::ostringstream lines;
         std::ostringstream messages;
         BatchState state;
-        EXPECT_EQ(runBatch({line.request, 1, 1}, rig.formats, lines, messages, state),
+        EXPECT_EQ(runBatch({line.request, 1, 1, {}}, rig.formats, lines, messages, state),
                   kBatchSucceeded)
             << messages.str();
         EXPECT_EQ(line.request.fieldTexts[entryIndex(Control::OutFileText)],
