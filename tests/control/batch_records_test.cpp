@@ -233,35 +233,29 @@ TEST_F(BatchRecordsRun, ARecordThatCannotBeMadeStopsTheBatchBeforeItsFirstRun) {
     }
 }
 
-// A history that stops taking lines part way (a full disk) ends the batch
-// with the message; it and the IOH data hold whole runs only, the same
-// runs as the lines printed.
-TEST_F(BatchRecordsRun, AFullDiskLeavesWholeRunsInTheRecords) {
-    BatchSettings s = settings(5, 40);
-    s.threads = 1;
+// A history that stops taking lines (a full disk) ends the batch with the
+// message; the records keep the earlier batch's runs whole, and nothing of
+// the runs that failed.
+TEST_F(BatchRecordsRun, AFullDiskLeavesTheRecordsAsTheyWere) {
+    BatchSettings s = settings(5, 3);
     s.records.summary.reset();
-    s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "300";
-    // At most 300 generations of some 70 bytes of history: room for a few
-    // runs.
-    const FileSizeLimit limit(100'000);
+    ASSERT_EQ(run(s).status, kBatchSucceeded);
+    const std::string history = readFile(path("history.csv"));
+    const std::string data = readFile(path("ioh/data_f2/IOHprofiler_f2_DIM2_i1.dat"));
+    const std::string info = readFile(path("ioh/IOHprofiler_f2_i1.info"));
+
+    s.request.seed = 8;
+    // Room for less than a run's history.
+    const FileSizeLimit limit(history.size() + 2000);
     ASSERT_TRUE(limit.active());
     const BatchResult batch = run(s);
     EXPECT_EQ(batch.status, kBatchFailed);
     EXPECT_EQ(batch.messages, "corvane: cannot write the history file '" +
                                   path("history.csv").string() + "': File too large\n");
-    const auto rows = batchLines(batch.lines);
-    EXPECT_GT(rows.size(), 0U);
-    EXPECT_LT(rows.size(), 40U);
-    const auto history = historyRuns(readFile(path("history.csv")));
-    ASSERT_EQ(history.size(), rows.size());
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_EQ(std::to_string(history.at(r + 1).back().generation), rows[r][2]);
-        EXPECT_EQ(history.at(r + 1).size(), number<std::size_t>(rows[r][2]));
-    }
-    const IohReading ioh = readIohFolder(path("ioh"));
-    EXPECT_EQ(joined(ioh.faults), "");
-    ASSERT_EQ(ioh.sets.size(), 1U);
-    EXPECT_EQ(ioh.sets[0].runs.size(), rows.size());
+    EXPECT_EQ(batchLines(batch.lines).size(), 0U);
+    EXPECT_EQ(readFile(path("history.csv")), history);
+    EXPECT_EQ(readFile(path("ioh/data_f2/IOHprofiler_f2_DIM2_i1.dat")), data);
+    EXPECT_EQ(readFile(path("ioh/IOHprofiler_f2_i1.info")), info);
 }
 
 // A stopped batch's records hold whole runs, those of its lines, and no
