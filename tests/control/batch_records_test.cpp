@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <csignal>
 #include <cstdlib>
@@ -264,13 +265,15 @@ TEST_F(BatchRecordsRun, AStopLeavesWholeRunsAndNoSummary) {
     BatchSettings s = settings(99, 100000);
     s.request.fieldTexts[entryIndex(Control::MaxIterText)] = "50";
     BatchState state;
-    std::jthread stopper([&state] {
-        while (state.finishedRuns.load() < 5) {
+    std::atomic<bool> over{false};
+    std::jthread stopper([&state, &over] {
+        while (state.finishedRuns.load() < 5 && !over) {
             std::this_thread::yield();
         }
         state.stopSignal = SIGINT;
     });
     const BatchResult batch = run(s, state);
+    over = true;
     stopper.join();
     EXPECT_EQ(batch.status, 128 + SIGINT);
     const auto rows = batchLines(batch.lines);
