@@ -142,8 +142,7 @@ public:
     using Fail = std::function<void(const std::string&)>;
     // Writes the runs' records after their reports; the message when that
     // fails, which stops the writing.
-    using Record =
-        std::function<std::optional<std::string>(std::span<const RunRecord* const>)>;
+    using Record = std::function<std::optional<std::string>(std::span<const RunRecord* const>)>;
 
     // At most `ahead` runs are taken beyond the last one written.
     RunSequence(std::uint64_t ahead, BatchState& state, ReportCourier& writer, Print print,
@@ -381,7 +380,7 @@ private:
                    [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
                                const SystemFormats& formats) {
                        finished = FinishedRun{
-                           params.outFile, formatReport(params, swarm, nIter, formats), {}};
+                           params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
                        return std::optional<std::string>();
                    });
         RunController& controller = one.session.controller();
@@ -461,8 +460,8 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
 
 std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last) {
     return std::to_string(run) + '\t' + std::to_string(seed) + '\t' +
-           std::to_string(last.generation) + '\t' + formatGeneral(last.summary.bestValue) +
-           '\t' + std::to_string(last.summary.bestIndex) + '\n';
+           std::to_string(last.generation) + '\t' + formatGeneral(last.summary.bestValue) + '\t' +
+           std::to_string(last.summary.bestIndex) + '\n';
 }
 
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
