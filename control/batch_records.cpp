@@ -8,13 +8,9 @@ namespace corvane {
 
 RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
                     std::span<const HistoryEntry> history, int generations, double bestFitness) {
-    RunRecord record;
-    if (paths.history) {
-        appendBatchHistory(record.history, tag, history);
-    }
-    if (paths.ioh) {
-        appendIohBlock(record.iohBlock, tag.popSize, history);
-        appendIohEntry(record.iohEntry, tag.popSize, history);
+    RunRecord record{tag, {}, {}};
+    if (paths.needHistory()) {
+        record.history.assign(history.begin(), history.end());
     }
     record.outcome = {generations, evaluationsBy(generations, tag.popSize), bestFitness,
                       bestFitness < params.minError};
@@ -52,7 +48,7 @@ std::optional<std::string> BatchRecords::write(std::span<const RunRecord* const>
     if (history_) {
         std::string lines;
         for (const RunRecord* run : runs) {
-            lines += run->history;
+            appendBatchHistory(lines, run->tag, run->history);
         }
         if (auto fault = history_->append(lines)) {
             return fault;
@@ -62,8 +58,8 @@ std::optional<std::string> BatchRecords::write(std::span<const RunRecord* const>
         std::string blocks;
         std::string entries;
         for (const RunRecord* run : runs) {
-            blocks += run->iohBlock;
-            entries += run->iohEntry;
+            appendIohBlock(blocks, run->tag.popSize, run->history);
+            appendIohEntry(entries, run->tag.popSize, run->history);
         }
         if (auto fault = ioh_->append(blocks, entries)) {
             // The history then holds the same runs as the IOH data.

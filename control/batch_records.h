@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "control/command_options.h"
 #include "engine/swarm_state.h"
@@ -16,19 +17,19 @@
 
 namespace corvane {
 
-// What one finished run leaves for the records, made on the run's own
-// thread so the writer only writes.
+// What one finished run leaves for the records: its generations where the
+// history or the IOH data want them, formatted by the writer, off the
+// runs' threads.
 struct RunRecord {
-    std::string history;
-    std::string iohBlock;
-    std::string iohEntry;
+    RunTag tag;
+    std::vector<HistoryEntry> history;
     RunOutcome outcome;
 
-    std::size_t bytes() const { return history.size() + iohBlock.size() + iohEntry.size(); }
+    std::size_t bytes() const { return history.size() * sizeof(HistoryEntry); }
 };
 
-// The run's record: its history lines and IOH block where they are asked
-// for, and how it ended.
+// The run's record: its generations where they are asked for, and how it
+// ended.
 RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
                     std::span<const HistoryEntry> history, int generations, double bestFitness);
 
