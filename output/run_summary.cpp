@@ -74,20 +74,24 @@ BatchSummary summarise(std::span<const RunOutcome> outcomes) {
 }
 
 std::string summaryTable(const BatchSummary& summary) {
+    // A name in the first column, or none under the one before.
     const auto row = [](std::string_view name, const std::string& value) {
         std::string line = "  " + std::string(name);
         line.resize(std::max<std::size_t>(line.size() + 1, 24), ' ');
         return line + value + '\n';
     };
-    std::string table = "summary of " + std::to_string(summary.runs) + " runs\n";
-    table += row("reached Min Error", std::to_string(summary.reached) + " (" +
+    const std::string runs = std::to_string(summary.runs);
+    std::string table = "summary of " + runs + " runs\n";
+    table += row("reached Min Error", std::to_string(summary.reached) + " of " + runs + " (" +
                                           text(summary.reachedShare * 100.0) + "%)");
-    table +=
-        row("best fitness", "best " + text(summary.best) + "  median " + text(summary.median) +
-                                "  mean " + text(summary.mean) + "  worst " + text(summary.worst));
+    table += row("best fitness", "best    " + text(summary.best));
+    table += row("", "median  " + text(summary.median));
+    table += row("", "mean    " + text(summary.mean));
+    table += row("", "worst   " + text(summary.worst));
     if (summary.medianGenerations && summary.meanGenerations && summary.expectedEvaluations) {
-        table += row("generations", "median " + text(*summary.medianGenerations) + "  mean " +
-                                        text(*summary.meanGenerations) + " (runs reaching it)");
+        table += row("generations", "median " + text(*summary.medianGenerations) + ", mean " +
+                                        text(*summary.meanGenerations) +
+                                        " (of the runs reaching Min Error)");
         table += row("ERT", text(*summary.expectedEvaluations) + " evaluations");
     } else {
         table += row("ERT", "none: no run reached Min Error");

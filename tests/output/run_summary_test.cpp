@@ -81,9 +81,12 @@ TEST(RunSummary, TableSaysWhatReachedMinErrorAndWhenNoneDid) {
     ASSERT_TRUE(comma.active()) << comma.missing();
     EXPECT_EQ(summaryTable(summarise(kCases[2].runs)),
               "summary of 5 runs\n"
-              "  reached Min Error     2 (40%)\n"
-              "  best fitness          best 5E-06  median 0.125  mean 0.1750026  worst 0.5\n"
-              "  generations           median 60  mean 60 (runs reaching it)\n"
+              "  reached Min Error     2 of 5 (40%)\n"
+              "  best fitness          best    5E-06\n"
+              "                        median  0.125\n"
+              "                        mean    0.1750026\n"
+              "                        worst   0.5\n"
+              "  generations           median 60, mean 60 (of the runs reaching Min Error)\n"
               "  ERT                   31200 evaluations\n");
     const std::string none = summaryTable(summarise(kCases[0].runs));
     EXPECT_NE(none.find("  ERT                   none: no run reached Min Error\n"),
