@@ -33,8 +33,7 @@ fs::path resultsPath() {
     return folder / ("corvane-batch-bench-" + std::to_string(::getpid()) + ".txt");
 }
 
-void batch(benchmark::State& state, FunctionCode function, const char* dimension,
-           bool records) {
+void batch(benchmark::State& state, FunctionCode function, const char* dimension, bool records) {
     BatchSettings settings;
     settings.request.function = function;
     settings.request.seed = 1;
@@ -67,8 +66,8 @@ void batch(benchmark::State& state, FunctionCode function, const char* dimension
 
 void registerOne(const std::string& name, FunctionCode function, const char* dimension) {
     for (const bool records : {false, true}) {
-        benchmark::RegisterBenchmark((name + (records ? "/records" : "")).c_str(), batch,
-                                     function, dimension, records)
+        benchmark::RegisterBenchmark((name + (records ? "/records" : "")).c_str(), batch, function,
+                                     dimension, records)
             ->Arg(1)
             ->Arg(0)
             ->UseRealTime()

@@ -26,8 +26,9 @@ void appendBatchHistory(std::string& text, const RunTag& tag,
         text += ',';
         appendRoundTrip(text, evaluationsBy(entry.generation, tag.popSize));
         text += ',';
-        if (bestOf == nullptr || std::bit_cast<std::uint64_t>(bestOf->bestValue) !=
-                                     std::bit_cast<std::uint64_t>(entry.bestValue) ||
+        if (bestOf == nullptr ||
+            std::bit_cast<std::uint64_t>(bestOf->bestValue) !=
+                std::bit_cast<std::uint64_t>(entry.bestValue) ||
             bestOf->bestParticle != entry.bestParticle) {
             best.clear();
             appendRoundTrip(best, entry.bestValue);
