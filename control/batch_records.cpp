@@ -8,7 +8,8 @@ namespace corvane {
 
 RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
                     std::span<const HistoryEntry> history, int generations, double bestFitness) {
-    RunRecord record{tag, {}, {}};
+    RunRecord record;
+    record.tag = tag;
     if (paths.needHistory()) {
         record.history.assign(history.begin(), history.end());
     }
@@ -17,9 +18,25 @@ RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmPara
     return record;
 }
 
+void formatRecord(const RecordPaths& paths, RunRecord& record) {
+    if (record.formatted) {
+        return;
+    }
+    if (paths.history) {
+        appendBatchHistory(record.historyText, record.tag, record.history);
+    }
+    if (paths.ioh) {
+        appendIohBlock(record.iohBlock, record.tag.popSize, record.history);
+        appendIohEntry(record.iohEntry, record.tag.popSize, record.history);
+    }
+    record.history = {};
+    record.formatted = true;
+}
+
 std::variant<BatchRecords, std::string> BatchRecords::open(const RecordPaths& paths,
                                                            const SwarmParams& params) {
     BatchRecords records;
+    records.paths_ = paths;
     if (paths.history) {
         auto file = TableFile::open(*paths.history, "history file", kBatchHistoryHeader);
         if (auto* message = std::get_if<std::string>(&file)) {
@@ -44,23 +61,22 @@ std::variant<BatchRecords, std::string> BatchRecords::open(const RecordPaths& pa
     return records;
 }
 
-std::optional<std::string> BatchRecords::write(std::span<const RunRecord* const> runs) {
+std::optional<std::string> BatchRecords::write(std::span<RunRecord* const> runs) {
+    std::string lines;
+    std::string blocks;
+    std::string entries;
+    for (RunRecord* run : runs) {
+        formatRecord(paths_, *run);
+        lines += run->historyText;
+        blocks += run->iohBlock;
+        entries += run->iohEntry;
+    }
     if (history_) {
-        std::string lines;
-        for (const RunRecord* run : runs) {
-            appendBatchHistory(lines, run->tag, run->history);
-        }
         if (auto fault = history_->append(lines)) {
             return fault;
         }
     }
     if (ioh_) {
-        std::string blocks;
-        std::string entries;
-        for (const RunRecord* run : runs) {
-            appendIohBlock(blocks, run->tag.popSize, run->history);
-            appendIohEntry(entries, run->tag.popSize, run->history);
-        }
         if (auto fault = ioh_->append(blocks, entries)) {
             // The history then holds the same runs as the IOH data.
             if (history_) {

@@ -18,20 +18,34 @@
 namespace corvane {
 
 // What one finished run leaves for the records: its generations where the
-// history or the IOH data want them, formatted by the writer, off the
-// runs' threads.
+// history or the IOH data want them, or their text already made.
 struct RunRecord {
     RunTag tag;
     std::vector<HistoryEntry> history;
+    // The text of the history, the IOH block and the IOH meta-data entry,
+    // once made.
+    bool formatted = false;
+    std::string historyText;
+    std::string iohBlock;
+    std::string iohEntry;
     RunOutcome outcome;
 
-    std::size_t bytes() const { return history.size() * sizeof(HistoryEntry); }
+    std::size_t bytes() const {
+        return history.size() * sizeof(HistoryEntry) + historyText.size() + iohBlock.size() +
+               iohEntry.size();
+    }
 };
 
 // The run's record: its generations where they are asked for, and how it
 // ended.
 RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
                     std::span<const HistoryEntry> history, int generations, double bestFitness);
+
+// Makes the record's text from its generations, where it was not made yet.
+// Where every core runs a run, each does this for its own, so the one
+// writer does not hold the runs up; where a core is spare, the writer does
+// it there, off the runs' threads.
+void formatRecord(const RecordPaths& paths, RunRecord& record);
 
 // The batch's records, written by the batch's one writer in run order
 // after the runs' reports: the history's lines, the IOH blocks and their
@@ -45,7 +59,7 @@ public:
 
     // The runs next in order; the message when a file did not take them,
     // which ends the writing: what went before stays whole.
-    std::optional<std::string> write(std::span<const RunRecord* const> runs);
+    std::optional<std::string> write(std::span<RunRecord* const> runs);
 
     // Once the last run is written: for a batch that ran every run, two or
     // more, the summary's table to messages and its line to the summary
@@ -57,6 +71,7 @@ public:
 private:
     BatchRecords() = default;
 
+    RecordPaths paths_;
     std::optional<TableFile> history_;
     std::optional<IohFolder> ioh_;
     std::optional<TableFile> summary_;

@@ -142,7 +142,7 @@ public:
     using Fail = std::function<void(const std::string&)>;
     // Writes the runs' records after their reports; the message when that
     // fails, which stops the writing.
-    using Record = std::function<std::optional<std::string>(std::span<const RunRecord* const>)>;
+    using Record = std::function<std::optional<std::string>(std::span<RunRecord* const>)>;
 
     // At most `ahead` runs are taken beyond the last one written.
     RunSequence(std::uint64_t ahead, BatchState& state, ReportCourier& writer, Print print,
@@ -247,7 +247,7 @@ private:
     void drain(HeldResults& held, const ReaderWait& wait) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            const std::vector<FinishedRun> ready = takeReady();
+            std::vector<FinishedRun> ready = takeReady();
             if (ready.empty()) {
                 draining_ = false;
                 return;
@@ -266,7 +266,7 @@ private:
         }
     }
 
-    void writeRuns(HeldResults& held, const std::vector<FinishedRun>& runs,
+    void writeRuns(HeldResults& held, std::vector<FinishedRun>& runs,
                    const ReaderWait& wait) {
         const auto reports = [&runs] {
             std::string text;
@@ -280,9 +280,9 @@ private:
             fail_(*fault);
             return;
         }
-        std::vector<const RunRecord*> records;
+        std::vector<RunRecord*> records;
         records.reserve(runs.size());
-        for (const FinishedRun& run : runs) {
+        for (FinishedRun& run : runs) {
             records.push_back(&run.record);
         }
         if (const auto fault = record_(records)) {
@@ -338,12 +338,14 @@ public:
           state_(state),
           firstSeed_(firstSeed),
           records_(records),
+          // No core is spare for the writer to make the records' text on.
+          recordsOnRuns_(workers >= threadCount(Parallelism{.threads = settings.threads})),
           writer_([this](const std::string& message) { fail(message); }),
           sequence_(
               static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state, writer_,
               [this](const std::string& line) { return printRunLine(line); },
               [this](const std::string& message) { fail(message); },
-              [this](std::span<const RunRecord* const> runs) { return records_.write(runs); }) {}
+              [this](std::span<RunRecord* const> runs) { return records_.write(runs); }) {}
 
     // Once every worker is done: the last reports written.
     void finish() { sequence_.finish(); }
@@ -402,6 +404,9 @@ private:
             finished->record =
                 recordRun(settings_.records, tag, one.session.params(),
                           one.session.history().entries(), last.generation, last.summary.bestValue);
+            if (recordsOnRuns_) {
+                formatRecord(settings_.records, finished->record);
+            }
         }
         complete(run, std::move(finished));
     }
@@ -439,6 +444,7 @@ private:
     std::atomic<bool> failed_{false};
     std::mutex failMutex_;
     BatchRecords& records_;
+    const bool recordsOnRuns_;
     // Last, since its jobs print and fail through the members above.
     ReportCourier writer_;
     RunSequence sequence_;
