@@ -266,8 +266,7 @@ private:
         }
     }
 
-    void writeRuns(HeldResults& held, std::vector<FinishedRun>& runs,
-                   const ReaderWait& wait) {
+    void writeRuns(HeldResults& held, std::vector<FinishedRun>& runs, const ReaderWait& wait) {
         const auto reports = [&runs] {
             std::string text;
             for (const FinishedRun& run : runs) {
