@@ -1,5 +1,7 @@
 #include "control/batch_records.h"
 
+#include <charconv>
+#include <sstream>
 #include <utility>
 
 #include "control/batch_summary.h"
@@ -116,6 +118,102 @@ std::optional<std::string> BatchRecords::finish(const RunRequest& request, std::
         keepFirst(summary_->close());
     }
     return fault;
+}
+
+namespace {
+
+// The fields of a history line that say how its run stands.
+struct HistoryPoint {
+    std::uint64_t run = 0;
+    std::uint64_t seed = 0;
+    int generation = 0;
+    std::uint64_t evaluations = 0;
+    double best = 0.0;
+};
+
+std::optional<HistoryPoint> pointOf(std::string_view line) {
+    HistoryPoint point;
+    const char* at = line.data();
+    const char* end = line.data() + line.size();
+    const auto field = [&](auto& value) {
+        const auto [next, ec] = std::from_chars(at, end, value);
+        if (ec != std::errc() || next == end || *next != ',') {
+            return false;
+        }
+        at = next + 1;
+        return true;
+    };
+    if (!field(point.run) || !field(point.seed) || !field(point.generation) ||
+        !field(point.evaluations) || !field(point.best)) {
+        return std::nullopt;
+    }
+    return point;
+}
+
+}  // namespace
+
+std::optional<std::string> summariseHistory(const RecordPaths& paths, const RunRequest& request,
+                                            std::uint64_t runs, std::uint64_t firstSeed,
+                                            const SwarmParams& params, std::ostream& messages) {
+    const std::string& path = *paths.joinedHistory;
+    const std::string name = "the history file '" + path + "'";
+    auto read = readSmallFile(path);
+    if (auto* reason = std::get_if<std::string>(&read)) {
+        return "cannot read " + name + ": " + *reason;
+    }
+    const std::string text = std::get<std::optional<std::string>>(read).value_or("");
+    const std::string wrong = name + " does not hold runs 1 to " + std::to_string(runs) +
+                              " from seed " + std::to_string(firstSeed) + ": ";
+    if (!text.starts_with(kBatchHistoryHeader)) {
+        return wrong + "its first line is not its header";
+    }
+    SummaryTally tally;
+    std::optional<HistoryPoint> last;
+    const auto endRun = [&]() -> std::optional<std::string> {
+        if (!last) {
+            return std::nullopt;
+        }
+        if (last->run != tally.runs() + 1 || last->seed != firstSeed + tally.runs()) {
+            return wrong + "run " + std::to_string(last->run) + " from seed " +
+                   std::to_string(last->seed) + " comes where run " +
+                   std::to_string(tally.runs() + 1) + " should";
+        }
+        tally.add({last->generation, last->evaluations, last->best, last->best < params.minError});
+        return std::nullopt;
+    };
+    std::istringstream lines(text.substr(kBatchHistoryHeader.size()));
+    for (std::string line; std::getline(lines, line);) {
+        const std::optional<HistoryPoint> point = pointOf(line);
+        if (!point) {
+            return wrong + "a line is not a history line: '" + line + "'";
+        }
+        if (last && point->run != last->run) {
+            if (auto fault = endRun()) {
+                return fault;
+            }
+        }
+        last = point;
+    }
+    if (auto fault = endRun()) {
+        return fault;
+    }
+    if (tally.runs() != runs) {
+        return wrong + "it holds " + std::to_string(tally.runs());
+    }
+    const BatchSummary summary = tally.summary();
+    messages << summaryTable(summary);
+    if (!paths.summary) {
+        return std::nullopt;
+    }
+    auto file = TableFile::open(*paths.summary, "summary file", summaryHeader());
+    if (auto* message = std::get_if<std::string>(&file)) {
+        return std::move(*message);
+    }
+    auto& summaryFile = std::get<TableFile>(file);
+    if (auto fault = summaryFile.append(summaryLine(request, firstSeed, summary))) {
+        return fault;
+    }
+    return summaryFile.close();
 }
 
 }  // namespace corvane

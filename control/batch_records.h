@@ -78,4 +78,13 @@ private:
     SummaryTally tally_;
 };
 
+// What a batch of `runs` runs from firstSeed would end with, from a history
+// that holds them (a split sweep's parts joined): each run's last line says
+// how it ended. The summary goes to messages and to the summary file as
+// the batch's would; the message when the history does not hold those
+// runs, or a file cannot be read or written.
+std::optional<std::string> summariseHistory(const RecordPaths& paths, const RunRequest& request,
+                                            std::uint64_t runs, std::uint64_t firstSeed,
+                                            const SwarmParams& params, std::ostream& messages);
+
 }  // namespace corvane

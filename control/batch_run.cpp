@@ -481,6 +481,15 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
         messages << kMessagePrefix << *check.panel.message() << '\n';
         return kBatchRefused;
     }
+    if (settings.records.joinedHistory) {
+        if (const auto fault = summariseHistory(settings.records, settings.request, settings.runs,
+                                                settings.request.seed.value_or(0),
+                                                check.session.params(), messages)) {
+            messages << kMessagePrefix << *fault << '\n';
+            return kBatchFailed;
+        }
+        return kBatchSucceeded;
+    }
     auto opened = BatchRecords::open(settings.records, check.session.params());
     if (const auto* fault = std::get_if<std::string>(&opened)) {
         messages << kMessagePrefix << *fault << '\n';

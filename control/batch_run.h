@@ -81,6 +81,8 @@ std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGenerati
 // file that cannot be, status 1 with nothing run) and written by the same
 // writer, after each run's report and before its line; a batch that ran
 // every one of its two or more runs ends with its summary on messages.
+// With records.joinedHistory it runs nothing and writes no line: the summary
+// is that of the runs the history holds, which must be the batch's.
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state);
 

@@ -19,7 +19,19 @@ namespace corvane {
 namespace {
 
 // The options that fill no field.
-enum class Extra { function, seed, batch, runs, history, ioh, summary, landscape, help, version };
+enum class Extra {
+    function,
+    seed,
+    batch,
+    runs,
+    history,
+    ioh,
+    summary,
+    joinedHistory,
+    landscape,
+    help,
+    version
+};
 
 struct ExtraOption {
     Extra id;
@@ -29,7 +41,7 @@ struct ExtraOption {
 
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
-constexpr std::array<ExtraOption, 10> kExtraOptions{{
+constexpr std::array<ExtraOption, 11> kExtraOptions{{
     {Extra::function, "function", "NAME"},
     {Extra::seed, "seed", "N"},
     {Extra::batch, "batch", ""},
@@ -37,6 +49,7 @@ constexpr std::array<ExtraOption, 10> kExtraOptions{{
     {Extra::history, "history", "FILE"},
     {Extra::ioh, "ioh", "DIR"},
     {Extra::summary, "summary", "FILE"},
+    {Extra::joinedHistory, "joined", "FILE"},
     {Extra::landscape, "landscape", ""},
     {Extra::help, "help", ""},
     {Extra::version, "version", ""},
@@ -112,6 +125,9 @@ std::string helpOf(const ExtraOption& option) {
                    "reads";
         case Extra::summary:
             return "with --batch: append the batch's settings and summary to FILE as a TSV line";
+        case Extra::joinedHistory:
+            return "with --batch: run nothing, but summarise the K runs of FILE, the history "
+                   "joined from a split sweep's parts";
         case Extra::landscape:
             return "open the landscape window at start";
         case Extra::help:
@@ -340,6 +356,9 @@ private:
             case Extra::summary:
                 line_.records.summary = std::string(value);
                 return std::nullopt;
+            case Extra::joinedHistory:
+                line_.records.joinedHistory = std::string(value);
+                return std::nullopt;
             case Extra::landscape:
                 line_.landscape = true;
                 return std::nullopt;
@@ -370,12 +389,17 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
     if (store.runsGiven && line.action != CommandLine::Action::batch) {
         return CommandLineError{"option '--runs' needs '--batch'"};
     }
-    for (const auto& [given, name] : {std::pair{line.records.history.has_value(), "history"},
-                                      std::pair{line.records.ioh.has_value(), "ioh"},
-                                      std::pair{line.records.summary.has_value(), "summary"}}) {
+    for (const auto& [given, name] :
+         {std::pair{line.records.history.has_value(), "history"},
+          std::pair{line.records.ioh.has_value(), "ioh"},
+          std::pair{line.records.summary.has_value(), "summary"},
+          std::pair{line.records.joinedHistory.has_value(), "joined"}}) {
         if (given && line.action != CommandLine::Action::batch) {
             return CommandLineError{"option '--" + std::string(name) + "' needs '--batch'"};
         }
+    }
+    if (line.records.joinedHistory && !line.request.seed) {
+        return CommandLineError{"option '--joined' needs '--seed'"};
     }
     if (line.landscape && line.action == CommandLine::Action::batch) {
         return CommandLineError{"option '--landscape' needs the window, not '--batch'"};

@@ -29,6 +29,9 @@ struct RecordPaths {
     std::optional<std::string> history;
     std::optional<std::string> ioh;
     std::optional<std::string> summary;
+    // Runs nothing: the runs are those of this history, joined from a
+    // split sweep's parts.
+    std::optional<std::string> joinedHistory;
 
     // Whether the runs must keep their generations.
     bool needHistory() const { return history || ioh; }

@@ -301,7 +301,8 @@ int shell(const fs::path& folder, const std::string& commands) {
 // shows, gives what one batch gives: the history with the runs numbered on,
 // the IOH data with the parts' files one after the other.
 TEST_F(BatchRecordsRun, SplitPartsJoinedAsTheManualShowsAreOneBatch) {
-    ASSERT_EQ(run(settings(1000, 6)).status, kBatchSucceeded);
+    const BatchResult whole = run(settings(1000, 6));
+    ASSERT_EQ(whole.status, kBatchSucceeded);
     for (int part = 1; part <= 3; ++part) {
         BatchSettings s = settings(1000 + 2 * static_cast<std::uint64_t>(part - 1), 2,
                                    "part-" + std::to_string(part) + "-");
@@ -314,6 +315,27 @@ TEST_F(BatchRecordsRun, SplitPartsJoinedAsTheManualShowsAreOneBatch) {
                     " $1 = n; print }' $(seq -f part-%g-history.csv 1 3) > joined.csv"),
               0);
     EXPECT_EQ(readFile(path("joined.csv")), readFile(path("history.csv")));
+
+    // The joined history's summary is the one batch's, table and line.
+    BatchSettings summarised = settings(1000, 6);
+    summarised.records = {};
+    summarised.records.joinedHistory = path("joined.csv").string();
+    summarised.records.summary = path("joined-summary.tsv").string();
+    const BatchResult joinedHistory = run(summarised);
+    ASSERT_EQ(joinedHistory.status, kBatchSucceeded) << joinedHistory.messages;
+    EXPECT_EQ(joinedHistory.lines, "");
+    EXPECT_EQ(joinedHistory.messages, whole.messages);
+    EXPECT_EQ(readFile(path("joined-summary.tsv")), readFile(path("summary.tsv")));
+    // A history of other runs is refused.
+    summarised.runs = 7;
+    const BatchResult tooFew = run(summarised);
+    EXPECT_EQ(tooFew.status, kBatchFailed);
+    EXPECT_EQ(tooFew.messages, "corvane: the history file '" + path("joined.csv").string() +
+                                   "' does not hold runs 1 to 7 from seed 1000: it holds 6\n");
+    summarised.runs = 6;
+    summarised.request.seed = 1001;
+    EXPECT_NE(run(summarised).messages.find("run 1 from seed 1000 comes where run 1 should"),
+              std::string::npos);
 
     ASSERT_EQ(shell(dir.path(),
                     "mkdir -p joined/data_f2 && for p in $(seq 1 3); do"

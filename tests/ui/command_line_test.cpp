@@ -354,7 +354,7 @@ TEST(CommandLine, TheManualPageNamesEveryOption) {
             << option;
         ++options;
     }
-    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 10);
+    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 11);
 }
 
 }  // namespace
