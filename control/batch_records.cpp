@@ -185,7 +185,7 @@ std::optional<std::string> summariseHistory(const RecordPaths& paths, const RunR
     for (std::string line; std::getline(lines, line);) {
         const std::optional<HistoryPoint> point = pointOf(line);
         if (!point) {
-            return wrong + "a line is not a history line: '" + line + "'";
+            return wrong + "a line is not a history line: '" + std::move(line) + "'";
         }
         if (last && point->run != last->run) {
             if (auto fault = endRun()) {
