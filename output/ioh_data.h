@@ -24,7 +24,10 @@ struct SwarmParams;
 // file's path with one "1:<evaluations>|<best-so-far>" entry per run.
 // The .dat holds one block per run, in the order of those entries: the
 // quoted header line, then "<evaluation> <best-so-far>" wherever the
-// best-so-far improved, and the run's last evaluation.
+// best-so-far improved, and the run's last evaluation. Every append of
+// runs adds a section of its own after the blocks it lists, so the files
+// agree after each; IOHanalyzer's reader joins, in order, the sections that
+// name one data file.
 
 inline constexpr std::string_view kIohBlockHeader =
     "\"function evaluation\" \"best-so-far f(x)\"\n";
