@@ -3,6 +3,8 @@
 // Rastrigin at 40 x 30, on one thread and on every core
 // (Batch/<what>/<threads>, 0 for all). items_per_second is runs a second;
 // the speed-up is the all-threads figure over the one-thread figure.
+// Batch/<what>/records/<threads> does the same with --history and --ioh,
+// whose cost is its time over the one without.
 
 #include <benchmark/benchmark.h>
 
@@ -31,7 +33,7 @@ fs::path resultsPath() {
     return folder / ("corvane-batch-bench-" + std::to_string(::getpid()) + ".txt");
 }
 
-void batch(benchmark::State& state, FunctionCode function, const char* dimension) {
+void batch(benchmark::State& state, FunctionCode function, const char* dimension, bool records) {
     BatchSettings settings;
     settings.request.function = function;
     settings.request.seed = 1;
@@ -40,6 +42,12 @@ void batch(benchmark::State& state, FunctionCode function, const char* dimension
     settings.request.fieldTexts[entryIndex(Control::OutFileText)] = output.string();
     settings.runs = kRuns;
     settings.threads = static_cast<int>(state.range(0));
+    const fs::path history = fs::path(output).replace_extension(".csv");
+    const fs::path ioh = fs::path(output).replace_extension(".ioh");
+    if (records) {
+        settings.records.history = history.string();
+        settings.records.ioh = ioh.string();
+    }
     const LocaleFormats formats;
     for (auto _ : state) {
         BatchState batchState;
@@ -50,24 +58,28 @@ void batch(benchmark::State& state, FunctionCode function, const char* dimension
             break;
         }
         fs::remove(output);
+        fs::remove(history);
+        fs::remove_all(ioh);
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kRuns));
 }
 
-void registerAll() {
-    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
-        benchmark::RegisterBenchmark(("Batch/" + std::string(function.name) + "/40x2").c_str(),
-                                     batch, function.code, "2")
+void registerOne(const std::string& name, FunctionCode function, const char* dimension) {
+    for (const bool records : {false, true}) {
+        benchmark::RegisterBenchmark((name + (records ? "/records" : "")).c_str(), batch, function,
+                                     dimension, records)
             ->Arg(1)
             ->Arg(0)
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
-    benchmark::RegisterBenchmark("Batch/rastrigin/40x30", batch, FunctionCode::rastrigin, "30")
-        ->Arg(1)
-        ->Arg(0)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+}
+
+void registerAll() {
+    for (const BenchmarkFunction& function : kBenchmarkFunctions) {
+        registerOne("Batch/" + std::string(function.name) + "/40x2", function.code, "2");
+    }
+    registerOne("Batch/rastrigin/40x30", FunctionCode::rastrigin, "30");
 }
 
 }  // namespace

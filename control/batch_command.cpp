@@ -24,7 +24,8 @@ int runBatchCommand(const CommandLine& line, std::ostream& out, std::ostream& er
     int status = kBatchSucceeded;
     {
         const BatchWatch watch(state, line.runs, ::isatty(STDERR_FILENO) == 1);
-        status = runBatch({line.request, line.runs, 0}, formats, out, messages, state);
+        status =
+            runBatch({line.request, line.runs, 0, line.records}, formats, out, messages, state);
     }
     err << messages.str();
     return status;

@@ -16,6 +16,7 @@
 #include <variant>
 #include <vector>
 
+#include "control/batch_records.h"
 #include "control/batch_watch.h"
 #include "control/control_panel.h"
 #include "control/memory_group.h"
@@ -122,6 +123,10 @@ struct FinishedRun {
     std::string fileName;
     std::string report;
     std::string line;
+    RunRecord record;
+
+    // What it holds in memory until it is written.
+    std::size_t bytes() const { return report.size() + record.bytes(); }
 };
 
 // Writes the finished runs in run order on the report writer's thread, so
@@ -135,15 +140,19 @@ public:
     // False when the line could not be printed, which stops the writing.
     using Print = std::function<bool(const std::string&)>;
     using Fail = std::function<void(const std::string&)>;
+    // Writes the runs' records after their reports; the message when that
+    // fails, which stops the writing.
+    using Record = std::function<std::optional<std::string>(std::span<RunRecord* const>)>;
 
     // At most `ahead` runs are taken beyond the last one written.
     RunSequence(std::uint64_t ahead, BatchState& state, ReportCourier& writer, Print print,
-                Fail fail)
+                Fail fail, Record record)
         : ahead_(ahead),
           state_(state),
           writer_(writer),
           print_(std::move(print)),
-          fail_(std::move(fail)) {}
+          fail_(std::move(fail)),
+          record_(std::move(record)) {}
     RunSequence(const RunSequence&) = delete;
     RunSequence& operator=(const RunSequence&) = delete;
 
@@ -172,7 +181,7 @@ public:
         }
         if (finished) {
             state_.heldRuns.fetch_add(1);
-            heldBytes_ += finished->report.size();
+            heldBytes_ += finished->bytes();
         }
         waiting_.emplace(run, std::move(finished));
         // One drain at a time takes whatever is ready by then, so the runs
@@ -218,7 +227,7 @@ private:
         for (const auto& [run, finished] : waiting_) {
             if (finished) {
                 state_.heldRuns.fetch_sub(1);
-                heldBytes_ -= finished->report.size();
+                heldBytes_ -= finished->bytes();
             }
         }
         waiting_.clear();
@@ -238,7 +247,7 @@ private:
     void drain(HeldResults& held, const ReaderWait& wait) {
         std::unique_lock lock(mutex_);
         for (;;) {
-            const std::vector<FinishedRun> ready = takeReady();
+            std::vector<FinishedRun> ready = takeReady();
             if (ready.empty()) {
                 draining_ = false;
                 return;
@@ -249,7 +258,7 @@ private:
             }
             lock.lock();
             for (const FinishedRun& run : ready) {
-                heldBytes_ -= run.report.size();
+                heldBytes_ -= run.bytes();
             }
             written_ += ready.size();
             state_.heldRuns.fetch_sub(ready.size());
@@ -257,8 +266,7 @@ private:
         }
     }
 
-    void writeRuns(HeldResults& held, const std::vector<FinishedRun>& runs,
-                   const ReaderWait& wait) {
+    void writeRuns(HeldResults& held, std::vector<FinishedRun>& runs, const ReaderWait& wait) {
         const auto reports = [&runs] {
             std::string text;
             for (const FinishedRun& run : runs) {
@@ -267,6 +275,16 @@ private:
             return text;
         };
         if (const auto fault = held.append(runs.front().fileName, reports, wait)) {
+            failed_ = true;
+            fail_(*fault);
+            return;
+        }
+        std::vector<RunRecord*> records;
+        records.reserve(runs.size());
+        for (FinishedRun& run : runs) {
+            records.push_back(&run.record);
+        }
+        if (const auto fault = record_(records)) {
             failed_ = true;
             fail_(*fault);
             return;
@@ -284,6 +302,7 @@ private:
     ReportCourier& writer_;
     Print print_;
     Fail fail_;
+    Record record_;
     std::mutex mutex_;
     std::condition_variable room_;
     std::map<std::uint64_t, std::optional<FinishedRun>> waiting_;
@@ -309,7 +328,7 @@ class Batch {
 public:
     Batch(const BatchSettings& settings, const SystemFormats& formats, AvailableMemory room,
           std::ostream& lines, std::ostream& messages, BatchState& state, std::uint64_t firstSeed,
-          int workers)
+          int workers, BatchRecords& records)
         : settings_(settings),
           formats_(formats),
           room_(std::move(room)),
@@ -317,11 +336,15 @@ public:
           messages_(messages),
           state_(state),
           firstSeed_(firstSeed),
+          records_(records),
+          // No core is spare for the writer to make the records' text on.
+          recordsOnRuns_(workers >= threadCount(Parallelism{.threads = settings.threads})),
           writer_([this](const std::string& message) { fail(message); }),
           sequence_(
               static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state, writer_,
               [this](const std::string& line) { return printRunLine(line); },
-              [this](const std::string& message) { fail(message); }) {}
+              [this](const std::string& message) { fail(message); },
+              [this](std::span<RunRecord* const> runs) { return records_.write(runs); }) {}
 
     // Once every worker is done: the last reports written.
     void finish() { sequence_.finish(); }
@@ -358,10 +381,13 @@ private:
                    [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
                                const SystemFormats& formats) {
                        finished = FinishedRun{
-                           params.outFile, formatReport(params, swarm, nIter, formats), {}};
+                           params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
                        return std::optional<std::string>();
                    });
         RunController& controller = one.session.controller();
+        if (settings_.records.needHistory()) {
+            one.session.keepHistory();
+        }
         controller.fixSeed(firstSeed_ + run);
         controller.onRun();
         while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
@@ -371,8 +397,15 @@ private:
             fail(*one.panel.message());
             finished.reset();
         } else if (finished) {
-            finished->line = batchLine(run + 1, firstSeed_ + run, *controller.lastShown(),
-                                       formats_.decimalSeparator());
+            const ShownGeneration& last = *controller.lastShown();
+            const RunTag tag{run + 1, firstSeed_ + run, one.session.params().popSize};
+            finished->line = batchLine(tag.run, tag.seed, last);
+            finished->record =
+                recordRun(settings_.records, tag, one.session.params(),
+                          one.session.history().entries(), last.generation, last.summary.bestValue);
+            if (recordsOnRuns_) {
+                formatRecord(settings_.records, finished->record);
+            }
         }
         complete(run, std::move(finished));
     }
@@ -409,6 +442,8 @@ private:
     std::atomic<std::uint64_t> nextRun_{0};
     std::atomic<bool> failed_{false};
     std::mutex failMutex_;
+    BatchRecords& records_;
+    const bool recordsOnRuns_;
     // Last, since its jobs print and fail through the members above.
     ReportCourier writer_;
     RunSequence sequence_;
@@ -428,12 +463,9 @@ int workersFor(const BatchSettings& settings, const SwarmParams& params) {
 
 }  // namespace
 
-std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last,
-                      char separator) {
-    // The fields of kBatchHeader, the numbers as the window's labels show them.
+std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last) {
     return std::to_string(run) + '\t' + std::to_string(seed) + '\t' +
-           std::to_string(last.generation) + '\t' +
-           formatGeneral(last.summary.bestValue, separator) + '\t' +
+           std::to_string(last.generation) + '\t' + formatGeneral(last.summary.bestValue) + '\t' +
            std::to_string(last.summary.bestIndex) + '\n';
 }
 
@@ -449,6 +481,21 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
         messages << kMessagePrefix << *check.panel.message() << '\n';
         return kBatchRefused;
     }
+    if (settings.records.joinedHistory) {
+        if (const auto fault = summariseHistory(settings.records, settings.request, settings.runs,
+                                                settings.request.seed.value_or(0),
+                                                check.session.params(), messages)) {
+            messages << kMessagePrefix << *fault << '\n';
+            return kBatchFailed;
+        }
+        return kBatchSucceeded;
+    }
+    auto opened = BatchRecords::open(settings.records, check.session.params());
+    if (const auto* fault = std::get_if<std::string>(&opened)) {
+        messages << kMessagePrefix << *fault << '\n';
+        return kBatchFailed;
+    }
+    auto& records = std::get<BatchRecords>(opened);
     if (const auto failure = printLine(state, lines, kBatchHeader)) {
         messages << kMessagePrefix << *failure << '\n';
         return kBatchFailed;
@@ -457,7 +504,7 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     const SteadyFormats steady(formats);
     const std::uint64_t firstSeed = settings.request.seed.value_or(clockSeed());
     const int workers = workersFor(settings, check.session.params());
-    Batch batch(settings, steady, room, lines, messages, state, firstSeed, workers);
+    Batch batch(settings, steady, room, lines, messages, state, firstSeed, workers, records);
     std::vector<std::jthread> threads;
     threads.reserve(static_cast<std::size_t>(workers - 1));
     for (int w = 1; w < workers; ++w) {
@@ -467,7 +514,14 @@ int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::o
     threads.clear();
     batch.finish();
 
-    const int status = batch.status();
+    int status = batch.status();
+    if (const auto fault =
+            records.finish(settings.request, firstSeed, status == kBatchSucceeded, messages)) {
+        if (status != kBatchFailed) {
+            messages << kMessagePrefix << *fault << '\n';
+        }
+        status = kBatchFailed;
+    }
     if (const int signal = signalOfExitStatus(status); signal != 0) {
         const char* name = sigabbrev_np(signal);
         const std::uint64_t finished = state.finishedRuns.load();

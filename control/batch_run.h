@@ -21,6 +21,8 @@ struct BatchSettings {
     std::uint64_t runs = 1;
     // The threads independent runs share; 0: every core the process may use.
     int threads = 0;
+    // The history, IOH data and summary asked for.
+    RecordPaths records;
 };
 
 // What a batch and whoever watches it share while it goes on.
@@ -57,9 +59,10 @@ inline constexpr std::string_view kBatchHeader =
     "run\tseed\tgenerations\tbest_fitness\tbest_particle\n";
 
 // The line of run `run` (counted from 1) that started from seed and ended
-// with last: the fields of kBatchHeader.
-std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last,
-                      char separator);
+// with last: the fields of kBatchHeader, the best fitness as the window's
+// label shows it but with a point whatever the locale, for other programs
+// to read.
+std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGeneration& last);
 
 // Runs the window's controller without a window: the fields are checked as
 // Set Para. checks them (a refusal goes to messages, status 2), then every
@@ -73,6 +76,13 @@ std::string batchLine(std::uint64_t run, std::uint64_t seed, const ShownGenerati
 // full disk, a closed output) end the batch as a results file that fails
 // does, status 1; a header it does not take, before any run. Returns the
 // exit status.
+//
+// With records asked for, their files are opened before the first run (a
+// file that cannot be, status 1 with nothing run) and written by the same
+// writer, after each run's report and before its line; a batch that ran
+// every one of its two or more runs ends with its summary on messages.
+// With records.joinedHistory it runs nothing and writes no line: the summary
+// is that of the runs the history holds, which must be the batch's.
 int runBatch(const BatchSettings& settings, const SystemFormats& formats, std::ostream& lines,
              std::ostream& messages, BatchState& state);
 

@@ -19,7 +19,19 @@ namespace corvane {
 namespace {
 
 // The options that fill no field.
-enum class Extra { function, seed, batch, runs, landscape, help, version };
+enum class Extra {
+    function,
+    seed,
+    batch,
+    runs,
+    history,
+    ioh,
+    summary,
+    joinedHistory,
+    landscape,
+    help,
+    version
+};
 
 struct ExtraOption {
     Extra id;
@@ -29,11 +41,15 @@ struct ExtraOption {
 
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
-constexpr std::array<ExtraOption, 7> kExtraOptions{{
+constexpr std::array<ExtraOption, 11> kExtraOptions{{
     {Extra::function, "function", "NAME"},
     {Extra::seed, "seed", "N"},
     {Extra::batch, "batch", ""},
     {Extra::runs, "runs", "K"},
+    {Extra::history, "history", "FILE"},
+    {Extra::ioh, "ioh", "DIR"},
+    {Extra::summary, "summary", "FILE"},
+    {Extra::joinedHistory, "joined", "FILE"},
     {Extra::landscape, "landscape", ""},
     {Extra::help, "help", ""},
     {Extra::version, "version", ""},
@@ -102,6 +118,16 @@ std::string helpOf(const ExtraOption& option) {
                    "one line per run";
         case Extra::runs:
             return "with --batch: K runs, run k from seed N + k - 1\n(default 1)";
+        case Extra::history:
+            return "with --batch: append a CSV line per generation of every run to FILE";
+        case Extra::ioh:
+            return "with --batch: add the runs to DIR in the IOHprofiler layout that IOHanalyzer "
+                   "reads";
+        case Extra::summary:
+            return "with --batch: append the batch's settings and summary to FILE as a TSV line";
+        case Extra::joinedHistory:
+            return "with --batch: run nothing, but summarise the K runs of FILE, the history "
+                   "joined from a split sweep's parts";
         case Extra::landscape:
             return "open the landscape window at start";
         case Extra::help:
@@ -182,6 +208,54 @@ bool commandLineTakes(KeyFilter filter, std::string_view text) {
     });
 }
 
+// The farthest exponent written out: past it a double is 0 or infinite
+// anyway, and the plain text stays short.
+constexpr int kFarthestExponent = 400;
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number in exponent form ("1e-8", "-2.5E+3") as the plain decimal that
+// says exactly the same ("0.00000001", "-2500"), the point shifted in the
+// text, so no rounding comes in; nothing for any other text.
+std::optional<std::string> plainDecimal(std::string_view text) {
+    const std::size_t e = text.find_first_of("eE");
+    if (e == std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::string_view mantissa = text.substr(0, e);
+    const bool negative = mantissa.starts_with('-');
+    mantissa.remove_prefix(negative ? 1 : 0);
+    const std::size_t point = mantissa.find('.');
+    std::string digits(mantissa.substr(0, point));
+    const std::string_view fraction =
+        point == std::string_view::npos ? std::string_view() : mantissa.substr(point + 1);
+    digits += fraction;
+    int exponent = 0;
+    const std::string_view power = text.substr(e + 1);
+    const std::string_view powerDigits = power.substr(power.starts_with('+') ? 1 : 0);
+    const auto [end, ec] =
+        std::from_chars(powerDigits.data(), powerDigits.data() + powerDigits.size(), exponent);
+    if (digits.empty() || !std::ranges::all_of(digits, isDigit) || powerDigits.empty() ||
+        powerDigits.starts_with('-') != power.starts_with('-') || ec != std::errc{} ||
+        end != powerDigits.data() + powerDigits.size() || exponent < -kFarthestExponent ||
+        exponent > kFarthestExponent) {
+        return std::nullopt;
+    }
+    // Where the point goes among the digits, padded with zeros either side.
+    std::ptrdiff_t at = static_cast<std::ptrdiff_t>(digits.size() - fraction.size()) + exponent;
+    if (at <= 0) {
+        digits.insert(0, static_cast<std::size_t>(1 - at), '0');
+        at = 1;
+    } else if (static_cast<std::size_t>(at) > digits.size()) {
+        digits.append(static_cast<std::size_t>(at) - digits.size(), '0');
+    }
+    std::string whole = digits.substr(0, static_cast<std::size_t>(at));
+    std::string part = digits.substr(static_cast<std::size_t>(at));
+    whole.erase(0, std::min(whole.find_first_not_of('0'), whole.size() - 1));
+    part.erase(part.find_last_not_of('0') + 1);
+    return (negative ? "-" : "") + whole + (part.empty() ? "" : "." + part);
+}
+
 std::optional<std::uint64_t> wholeNumber(std::string_view text) {
     std::uint64_t value = 0;
     const char* last = text.data() + text.size();
@@ -225,7 +299,13 @@ public:
     bool runsGiven = false;
 
 private:
-    std::optional<CommandLineError> storeOne(const EntryField& field, std::string_view value) {
+    std::optional<CommandLineError> storeOne(const EntryField& field, std::string_view given) {
+        // A number in exponent form goes in as the plain decimal the keys
+        // can type, where it has one.
+        const std::optional<std::string> plain =
+            field.filter == KeyFilter::none ? std::nullopt : plainDecimal(given);
+        const std::string_view value =
+            plain && commandLineTakes(field.filter, *plain) ? std::string_view(*plain) : given;
         if (!commandLineTakes(field.filter, value)) {
             return invalid(
                 field.option, value,
@@ -267,6 +347,18 @@ private:
             case Extra::batch:
                 line_.action = CommandLine::Action::batch;
                 return std::nullopt;
+            case Extra::history:
+                line_.records.history = std::string(value);
+                return std::nullopt;
+            case Extra::ioh:
+                line_.records.ioh = std::string(value);
+                return std::nullopt;
+            case Extra::summary:
+                line_.records.summary = std::string(value);
+                return std::nullopt;
+            case Extra::joinedHistory:
+                line_.records.joinedHistory = std::string(value);
+                return std::nullopt;
             case Extra::landscape:
                 line_.landscape = true;
                 return std::nullopt;
@@ -296,6 +388,18 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
     }
     if (store.runsGiven && line.action != CommandLine::Action::batch) {
         return CommandLineError{"option '--runs' needs '--batch'"};
+    }
+    for (const auto& [given, name] :
+         {std::pair{line.records.history.has_value(), "history"},
+          std::pair{line.records.ioh.has_value(), "ioh"},
+          std::pair{line.records.summary.has_value(), "summary"},
+          std::pair{line.records.joinedHistory.has_value(), "joined"}}) {
+        if (given && line.action != CommandLine::Action::batch) {
+            return CommandLineError{"option '--" + std::string(name) + "' needs '--batch'"};
+        }
+    }
+    if (line.records.joinedHistory && !line.request.seed) {
+        return CommandLineError{"option '--joined' needs '--seed'"};
     }
     if (line.landscape && line.action == CommandLine::Action::batch) {
         return CommandLineError{"option '--landscape' needs the window, not '--batch'"};
@@ -483,7 +587,9 @@ std::string optionsHelp() {
             left.assign(kColumn, ' ');
         }
     };
-    help += "The fields, each filled as if typed (Set Para. checks them as always):\n";
+    help +=
+        "The fields, each filled as if typed (Set Para. checks them as always); a\n"
+        "number may also be written in exponent form, 1e-8 filling in 0.00000001:\n";
     for (const EntryField* field : kFieldsInLayoutOrder) {
         row("--" + std::string(field->option) + "=" + std::string(valueName(field->filter)),
             std::string(field->label) + " (default " + std::string(field->defaultText) + ")");

@@ -23,11 +23,27 @@ struct RunRequest {
     std::optional<std::uint64_t> seed;
 };
 
+// Where a batch keeps what analysis tools read, besides its lines and
+// reports: --history=FILE, --ioh=DIR and --summary=FILE.
+struct RecordPaths {
+    std::optional<std::string> history;
+    std::optional<std::string> ioh;
+    std::optional<std::string> summary;
+    // Runs nothing: the runs are those of this history, joined from a
+    // split sweep's parts.
+    std::optional<std::string> joinedHistory;
+
+    // Whether the runs must keep their generations.
+    bool needHistory() const { return history || ioh; }
+    bool any() const { return history || ioh || summary; }
+};
+
 struct CommandLine {
     enum class Action { window, batch, help, version };
     Action action = Action::window;
     RunRequest request;
     std::uint64_t runs = 1;  // --batch only
+    RecordPaths records;     // --batch only
     bool landscape = false;  // the landscape window opens at start
     // Single-dash options (and an operand straight after one), the window
     // toolkit's own, such as -style=fusion or -platform offscreen.

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <charconv>
 #include <string>
+#include <type_traits>
 
 namespace corvane {
 
@@ -15,5 +17,17 @@ std::string formatGeneral(float value, char decimalSeparator = '.');
 // takes to read back as this very value: a message that sets a value beside
 // a limit must not round it onto the limit.
 std::string formatGeneralExact(float value, char decimalSeparator = '.');
+
+// The fewest digits that read back as the very same value, with a point
+// whatever the locale: how every table meant for other programs (the
+// history's CSV, the batch's history and summary, the IOH data) writes a
+// number, so awk, pandas and R read the bits that were computed.
+template <typename Number>
+requires std::is_arithmetic_v<Number>
+void appendRoundTrip(std::string& text, Number value) {
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    text.append(buffer, result.ptr);
+}
 
 }  // namespace corvane

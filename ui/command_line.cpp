@@ -31,7 +31,7 @@ void printUsage(std::ostream& out) {
            "\n"
            "Exit status: "
         << kExitSucceeded << " when every run finished, " << kExitFailed
-        << " when a report or standard\n"
+        << " when a report, a record or standard\n"
            "output could not be written or no display could be opened, "
         << kExitBadCommandLine
         << " for a bad\n"

@@ -99,8 +99,16 @@ protected:
     FixedFormats formats;
 };
 
+// A label's number with the comma of the tests' formats, as the lines
+// write it: with a point.
+std::string pointed(std::string text) {
+    std::ranges::replace(text, ',', '.');
+    return text;
+}
+
 // The window's controller with the window's own sequence of events gives
-// the same report, byte for byte, as the batch with the same seed.
+// the same report, byte for byte, as the batch with the same seed, and the
+// same line but for the point.
 TEST_F(BatchRun, ReportsAreThoseOfTheWindowsControllerByteForByte) {
     for (const BenchmarkFunction& function : kBenchmarkFunctions) {
         SCOPED_TRACE(function.listEntry);
@@ -123,7 +131,7 @@ TEST_F(BatchRun, ReportsAreThoseOfTheWindowsControllerByteForByte) {
         EXPECT_EQ(batch.lines, std::string(kBatchHeader) + "1\t" +
                                    std::to_string(ControllerRig::kSeed) + "\t" +
                                    rig.panel.labels[Display::Label_gen] + "\t" +
-                                   rig.panel.labels[Display::Label_bfit] + "\t" +
+                                   pointed(rig.panel.labels[Display::Label_bfit]) + "\t" +
                                    rig.panel.labels[Display::Label_binx] + "\n");
         fs::remove(path("batch.txt"));
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <variant>
@@ -35,6 +36,50 @@ std::vector<std::string> shellWords(const std::string& command) {
         ::pclose(pipe);
     }
     return words;
+}
+
+// A number in exponent form goes into its field as the plain decimal that
+// says the same, where the field's keys can type that; other texts are
+// refused as before, and a file name is taken as it is.
+TEST(CommandOptions, ExponentFormFillsTheFieldAsAPlainDecimal) {
+    struct Row {
+        std::string_view argument;
+        Control field;
+        std::optional<std::string> text;  // nothing: refused
+    };
+    const Row rows[] = {
+        {"--min-error=1e-8", Control::MinErrorText, "0.00000001"},
+        {"--min-error=1E-5", Control::MinErrorText, "0.00001"},
+        {"--min-error=-2.5e+3", Control::MinErrorText, "-2500"},
+        {"--inertia=7.25e-1", Control::InertiaWText, "0.725"},
+        {"--inertia=123e-2", Control::InertiaWText, "1.23"},
+        {"--max-velocity=.5e1", Control::MaxVText, "5"},
+        {"--max-position=0e5", Control::MaxPText, "0"},
+        {"--max-iterations=2e3", Control::MaxIterText, "2000"},
+        {"--population=4.0e1", Control::PopSizeText, "40"},
+        {"--population=0040e0", Control::PopSizeText, "40"},
+        {"--output=1e5", Control::OutFileText, "1e5"},
+        {"--population=1e-1", Control::PopSizeText, std::nullopt},
+        {"--population=-4e1", Control::PopSizeText, std::nullopt},
+        {"--min-error=1e", Control::MinErrorText, std::nullopt},
+        {"--min-error=e5", Control::MinErrorText, std::nullopt},
+        {"--min-error=1e--5", Control::MinErrorText, std::nullopt},
+        {"--min-error=1e-5x", Control::MinErrorText, std::nullopt},
+        {"--min-error=1.2.3e1", Control::MinErrorText, std::nullopt},
+        {"--min-error=1e401", Control::MinErrorText, std::nullopt},
+    };
+    for (const Row& row : rows) {
+        const std::string_view arguments[] = {row.argument};
+        const auto parsed = parseCommandLine(arguments);
+        if (!row.text) {
+            EXPECT_TRUE(std::holds_alternative<CommandLineError>(parsed)) << row.argument;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(parsed))
+            << row.argument << ": " << std::get<CommandLineError>(parsed).message;
+        EXPECT_EQ(std::get<CommandLine>(parsed).request.fieldTexts[entryIndex(row.field)], row.text)
+            << row.argument;
+    }
 }
 
 // The copied command, as the shell hands it over and the command line reads
@@ -132,7 +177,7 @@ TEST(RepeatCommand, TheBatchRunsEveryRunTheWindowAccepted) {
         std::ostringstream lines;
         std::ostringstream messages;
         BatchState state;
-        EXPECT_EQ(runBatch({line.request, 1, 1}, rig.formats, lines, messages, state),
+        EXPECT_EQ(runBatch({line.request, 1, 1, {}}, rig.formats, lines, messages, state),
                   kBatchSucceeded)
             << messages.str();
         EXPECT_EQ(line.request.fieldTexts[entryIndex(Control::OutFileText)],

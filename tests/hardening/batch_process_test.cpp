@@ -174,7 +174,9 @@ TEST_F(BatchProcess, RunsWithoutADisplayOrAnyQtPlugin) {
     ASSERT_EQ(
         run({"--batch", "--function=griewank", "--seed=7", "--runs=3", "--output=results.txt"}), 0)
         << err();
-    EXPECT_EQ(err(), "");
+    // Nothing but the runs' summary: no word from the toolkit.
+    EXPECT_EQ(err().rfind("summary of 3 runs\n", 0), 0U) << err();
+    EXPECT_EQ(lineCount(err()), 8U) << err();
     EXPECT_EQ(lineCount(out()), 4U) << out();
     EXPECT_EQ(out().rfind("run\tseed\tgenerations\tbest_fitness\tbest_particle\n1\t7\t", 0), 0U);
     const std::string reports = readFile(dir.path() / "results.txt");
@@ -297,24 +299,27 @@ TEST_F(BatchProcess, OnATerminalTheProgressLineGivesWayToEveryLine) {
     ASSERT_EQ(run(batch), 0) << err();
     const std::string lines = out();
     ASSERT_EQ(lineCount(lines), 4U);
+    // The summary comes last, once the progress line is gone.
+    const std::string summary = err();
+    ASSERT_EQ(summary.rfind("summary of 3 runs\n", 0), 0U) << summary;
     const std::string progress = "0/3 runs, 0:00 elapsed";
 
     const OnTerminal both = runOnTerminal(dir.path(), batch, Redirected::none);
     EXPECT_EQ(both.status, 0);
     EXPECT_NE(both.shown.find(progress), std::string::npos) << both.shown;
-    EXPECT_EQ(screenLines(both.shown), linesOf(lines)) << both.shown;
+    EXPECT_EQ(screenLines(both.shown), linesOf(lines + summary)) << both.shown;
 
     const OnTerminal progressOnly = runOnTerminal(dir.path(), batch, Redirected::standardOutput);
     EXPECT_EQ(progressOnly.status, 0);
     EXPECT_NE(progressOnly.shown.find(progress), std::string::npos) << progressOnly.shown;
-    EXPECT_EQ(screenLines(progressOnly.shown), std::vector<std::string>{}) << progressOnly.shown;
+    EXPECT_EQ(screenLines(progressOnly.shown), linesOf(summary)) << progressOnly.shown;
     EXPECT_EQ(out(), lines);
 
     const OnTerminal linesOnly = runOnTerminal(dir.path(), batch, Redirected::standardError);
     EXPECT_EQ(linesOnly.status, 0);
     EXPECT_EQ(linesOnly.shown.find('\033'), std::string::npos) << linesOnly.shown;
     EXPECT_EQ(screenLines(linesOnly.shown), linesOf(lines)) << linesOnly.shown;
-    EXPECT_EQ(err(), "");
+    EXPECT_EQ(err(), summary);
 }
 
 // The split of the README: GNU parallel runs one seed a job, each into a

@@ -44,8 +44,8 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
          "corvane: invalid argument '4o' for '--population': Popu. Size takes digits only\n"},
         {{"--population", "-5"},
          "corvane: invalid argument '-5' for '--population': Popu. Size takes digits only\n"},
-        {{"--min-error=1e-5"},
-         "corvane: invalid argument '1e-5' for '--min-error': Min Error takes digits and '.' "
+        {{"--min-error=1e-5x"},
+         "corvane: invalid argument '1e-5x' for '--min-error': Min Error takes digits and '.' "
          "only\n"},
         {{"--population=4\t0"},
          "corvane: invalid argument '4\\t0' for '--population': Popu. Size takes digits only\n"},
@@ -354,7 +354,7 @@ TEST(CommandLine, TheManualPageNamesEveryOption) {
             << option;
         ++options;
     }
-    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 7);
+    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 11);
 }
 
 }  // namespace
