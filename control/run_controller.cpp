@@ -15,6 +15,7 @@
 #include "control/field_messages.h"
 #include "control/field_parsing.h"
 #include "control/generation_watcher.h"
+#include "control/frame_sink.h"
 #include "control/memory_rule.h"
 #include "engine/benchmarks.h"
 #include "engine/generation.h"
@@ -312,6 +313,11 @@ void RunController::showGeneration() {
     RunFlags& flags = records_.flags;
     const GenerationSummary summary = summary_;
     plot_.present();
+    if (recording_ != nullptr) {
+        const BenchmarkFunction* function = findFunction(records_.params.funType);
+        recording_->generationShown({function != nullptr ? function->caption : std::string_view{},
+                                     flags.iterCount, summary.bestValue});
+    }
     if (history_ != nullptr) {
         Swarm& swarm = records_.swarm;
         history_->record(flags.iterCount, summary.bestValue, summary.bestIndex,

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -123,10 +125,11 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
     : QWidget(parent),
       widgets_((installAccessibleFactory(), buildControls(*this))),
       surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
+      tee_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
       // The engine and the courier come last, so they stop first; the
       // session takes them now and uses them only once it is loaded.
-      session_(SessionParts{panel_, surface_, formats_, engine_, memoryRoomNow,
+      session_(SessionParts{panel_, tee_, formats_, engine_, memoryRoomNow,
                             [this](const SwarmParams& params, const Swarm& swarm, int nIter,
                                    const SystemFormats& formats) {
                                 return courier_.appendReport(params, swarm, nIter, formats);
@@ -156,6 +159,7 @@ FrmSwarm::~FrmSwarm() {
     // focused field on the way out is no move to check. The engine goes
     // before anything it draws on or computes with.
     engine_.stop();
+    stopRecording(false);
     courier_.stop();
     tearingDown_ = true;
     for (QWidget*& w : widgets_) {
@@ -247,8 +251,13 @@ void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed
     QWidget* next = widget(focusNext);
     const bool nextWasOff = !next->isEnabled();
     focusNext_ = focusNext;
+    // Exit closes the recording's file first.
+    if (pressed == widget(Item::cmdExit)) {
+        stopRecording();
+    }
     event();
     focusNext_.reset();
+    followRecording();
     showLastRun();
     QWidget* focused = focusWidget();
     if (focused == nullptr) {
@@ -345,6 +354,81 @@ void FrmSwarm::setUpPlotMenu() {
             }
         });
     copyRun_->setEnabled(false);
+    record_ = &plotMenu_.addEntry(QStringLiteral("Record Animation..."),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                                  [this] { recordAnimation(); });
+    stopRecording_ = &plotMenu_.addEntry(QStringLiteral("Stop Recording"),
+                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                                         [this] { stopRecording(); });
+    showRecordingEntries();
+}
+
+void FrmSwarm::recordAnimation() {
+    if (recorder_) {
+        return;
+    }
+    const std::optional<RunRecipe>& run = runController().lastRun();
+    const BenchmarkFunction* function = findFunction(run ? run->params.funType : session_.params().funType);
+    const QString proposed = QDir::current().filePath(
+        QStringLiteral("corvane-%1.gif")
+            .arg(QString::fromUtf8(function != nullptr ? function->name.data() : "plot")));
+    const std::optional<RecordChoice> choice = askRecording_(*this, proposed);
+    if (!choice) {
+        return;
+    }
+    auto& plot = *widgetAs<PlotWidget>(Item::picSwarm1);
+    std::string failure;
+    recorder_ = PlotRecorder::start(choice->fileName.toStdString(), plot.innerSize(), choice->scale,
+                                    failure);
+    if (!recorder_) {
+        showWarning(*this, QString::fromStdString(failure));
+        return;
+    }
+    // Chosen before Run, the recording sees the run's first wipe and every
+    // dot; joining a run, it starts from the picture shown next.
+    recordingSawRun_ = flags().stopFlag == 0;
+    if (recordingSawRun_) {
+        recorder_->startFrom([&plot] { return plotPicture(plot); });
+    }
+    tee_.attach(recorder_.get());
+    runController().recordInto(recorder_.get());
+    showRecordingEntries();
+}
+
+void FrmSwarm::stopRecording(bool tell) {
+    if (!recorder_) {
+        return;
+    }
+    tee_.attach(nullptr);
+    runController().recordInto(nullptr);
+    const std::unique_ptr<PlotRecorder> recorder = std::move(recorder_);
+    const std::optional<std::string> failure = recorder->finish();
+    showRecordingEntries();
+    if (failure && tell) {
+        showWarning(*this, QString::fromStdString(*failure));
+    }
+}
+
+void FrmSwarm::followRecording() {
+    if (!recorder_) {
+        return;
+    }
+    if (recorder_->failure()) {
+        stopRecording();
+    } else if (flags().stopFlag == 0) {
+        recordingSawRun_ = true;
+    } else if (recordingSawRun_) {
+        stopRecording();
+    }
+}
+
+void FrmSwarm::showRecordingEntries() {
+    record_->setEnabled(!recorder_);
+    stopRecording_->setEnabled(recorder_ != nullptr);
+    stopRecording_->setText(
+        recorder_ ? QStringLiteral("Stop Recording %1")
+                        .arg(QFileInfo(QString::fromStdString(recorder_->fileName())).fileName())
+                  : QStringLiteral("Stop Recording"));
 }
 
 void FrmSwarm::showLandscape() {
@@ -416,6 +500,7 @@ void FrmSwarm::keyPressEvent(QKeyEvent* event) {
 
 void FrmSwarm::closeEvent(QCloseEvent* event) {
     event->accept();
+    stopRecording();
     // As Exit: the engine stops first.
     runController().onExit();
 }
