@@ -83,7 +83,11 @@ void encode(benchmark::State& state, const char* suffix, int width, int height, 
     const int threads = state.range(0) == 0 ? static_cast<int>(std::thread::hardware_concurrency())
                                             : static_cast<int>(state.range(0));
     const fs::path output = outputPath(suffix);
-    AnimationStart started = AnimationWriter::start(output.string(), {width, height, threads});
+    AnimationSettings settings;
+    settings.width = width;
+    settings.height = height;
+    settings.threads = threads;
+    AnimationStart started = AnimationWriter::start(output.string(), settings);
     if (!started.writer) {
         state.SkipWithError(started.failure->c_str());
         return;

@@ -140,6 +140,7 @@ struct AnimationEncoder::Codec {
     AVPacket* packet = nullptr;
     SwsContext* scaler = nullptr;
     std::optional<GifPalette> palette;
+    std::vector<std::uint32_t> gifColours;
     std::vector<std::uint8_t> padded;
     std::int64_t nextPts = 0;
 
@@ -184,6 +185,7 @@ int AnimationEncoder::Codec::openFile(const std::string& fileName,
     }
     width = settings.width;
     height = settings.height;
+    gifColours = settings.gifColours;
     context->width = codedSize(kind, width);
     context->height = codedSize(kind, height);
     context->pix_fmt = choice.pixels;
@@ -237,7 +239,7 @@ int AnimationEncoder::Codec::convert(const RgbaView& picture) {
     clearPlanes(frame);
     if (kind == AnimationKind::Gif) {
         if (!palette) {
-            palette = GifPalette::fromFrame(picture);
+            palette = GifPalette::fromFrame(picture, gifColours);
         }
         std::memcpy(frame->data[1], palette->argb().data(), 4 * GifPalette::kSize);
         palette->map(picture,

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "output/rgba_frame.h"
 
@@ -37,6 +39,8 @@ struct AnimationSettings {
     int width = 0;
     int height = 0;
     int threads = kAnimationThreads;
+    // 0xRRGGBB colours a GIF's palette keeps though its first frame lacks them.
+    std::vector<std::uint32_t> gifColours;
 };
 
 // Writes one animation through FFmpeg's libraries, on the caller's thread:

@@ -127,17 +127,28 @@ std::uint32_t meanColour(const std::vector<ColourCount>& colours, const Box& box
 
 }  // namespace
 
-GifPalette GifPalette::fromFrame(const RgbaView& frame) {
+GifPalette GifPalette::fromFrame(const RgbaView& frame, std::span<const std::uint32_t> kept) {
+    std::vector<std::uint32_t> known(kept.begin(), kept.end());
+    std::sort(known.begin(), known.end());
+    known.erase(std::unique(known.begin(), known.end()), known.end());
+    known.resize(std::min(known.size(), static_cast<std::size_t>(kSize)));
     std::vector<ColourCount> colours = countColours(frame);
+    std::erase_if(colours, [&known](const ColourCount& colour) {
+        return std::binary_search(known.begin(), known.end(), colour.rgb);
+    });
     GifPalette palette;
-    if (colours.size() <= static_cast<std::size_t>(kSize)) {
+    for (const std::uint32_t rgb : known) {
+        palette.argb_[static_cast<std::size_t>(palette.count_++)] = 0xFF000000U | rgb;
+    }
+    const std::size_t room = static_cast<std::size_t>(kSize) - known.size();
+    if (colours.size() <= room) {
         for (const ColourCount& colour : colours) {
             palette.argb_[static_cast<std::size_t>(palette.count_++)] = 0xFF000000U | colour.rgb;
         }
         return palette;
     }
     std::vector<Box> boxes{{0, colours.size()}};
-    while (boxes.size() < static_cast<std::size_t>(kSize) && splitWidest(colours, boxes)) {
+    while (boxes.size() < room && splitWidest(colours, boxes)) {
     }
     for (const Box& box : boxes) {
         palette.argb_[static_cast<std::size_t>(palette.count_++)] =

@@ -19,7 +19,8 @@ class GifPalette {
 public:
     static constexpr int kSize = 256;
 
-    static GifPalette fromFrame(const RgbaView& frame);
+    // kept: 0xRRGGBB colours the palette holds whatever the frame has.
+    static GifPalette fromFrame(const RgbaView& frame, std::span<const std::uint32_t> kept = {});
 
     // 0xFFRRGGBB as libavcodec's PAL8 frames hold it; unused entries black.
     const std::array<std::uint32_t, kSize>& argb() const { return argb_; }

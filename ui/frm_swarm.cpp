@@ -402,9 +402,11 @@ void FrmSwarm::stopRecording(bool tell) {
     tee_.attach(nullptr);
     runController().recordInto(nullptr);
     const std::unique_ptr<PlotRecorder> recorder = std::move(recorder_);
+    // Ended before its first frame, the empty file goes without a word.
+    const bool recorded = recorder->framesShown() > 0;
     const std::optional<std::string> failure = recorder->finish();
     showRecordingEntries();
-    if (failure && tell) {
+    if (failure && tell && recorded) {
         showWarning(*this, QString::fromStdString(*failure));
     }
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "output/number_format.h"
+#include "output/swarm_plot.h"
 #include "ui/caption_font.h"
 #include "ui/plot_widget.h"
 #include "ui/window_layout.h"
@@ -40,7 +41,15 @@ QSize PlotRecorder::frameSize(QSize inner, int scale) {
 std::unique_ptr<PlotRecorder> PlotRecorder::start(const std::string& fileName, QSize inner,
                                                   int scale, std::string& failure) {
     const QSize size = frameSize(inner, scale);
-    AnimationStart started = AnimationWriter::start(fileName, {size.width(), size.height()});
+    AnimationSettings settings;
+    settings.width = size.width();
+    settings.height = size.height();
+    // The dots' colours come after the first frame, which may show none.
+    for (const Rgb colour : kPlotColours) {
+        settings.gifColours.push_back((std::uint32_t{colour.r} << 16) |
+                                      (std::uint32_t{colour.g} << 8) | colour.b);
+    }
+    AnimationStart started = AnimationWriter::start(fileName, settings);
     if (!started.writer) {
         failure = *started.failure;
         return nullptr;

@@ -62,9 +62,12 @@ std::vector<RgbaFrame> plotFrames(int width, int height, int count) {
 }
 
 std::optional<std::string> writeAnimation(const std::string& fileName,
-                                          const std::vector<RgbaFrame>& frames, int threads = 2) {
-    AnimationStart started =
-        AnimationWriter::start(fileName, {frames.front().width, frames.front().height, threads});
+                                          const std::vector<RgbaFrame>& frames, int threads = kAnimationThreads) {
+    AnimationSettings settings;
+    settings.width = frames.front().width;
+    settings.height = frames.front().height;
+    settings.threads = threads;
+    AnimationStart started = AnimationWriter::start(fileName, settings);
     if (!started.writer) {
         return started.failure;
     }
@@ -145,7 +148,10 @@ TEST_P(AnimationKinds, WriterEndedMidRunLeavesAFileThatPlaysToThere) {
     const std::vector<RgbaFrame> frames = plotFrames(kind.width, kind.height, 30);
     const std::string name = fileName("stopped");
     {
-        AnimationStart started = AnimationWriter::start(name, {kind.width, kind.height, 2});
+        AnimationSettings settings;
+        settings.width = kind.width;
+        settings.height = kind.height;
+        AnimationStart started = AnimationWriter::start(name, settings);
         ASSERT_TRUE(started.writer);
         for (int i = 0; i < 5; ++i) {
             started.writer->add(frames[static_cast<std::size_t>(i)]);
@@ -219,6 +225,32 @@ TEST(AnimationWriter, AFileItWasRefusedIsLeftAsItWas) {
     const std::optional<std::string> failure = writeAnimation(kept.string(), plotFrames(32, 32, 2));
     ASSERT_TRUE(failure.has_value());
     EXPECT_EQ(readFile(kept), "someone else's");
+}
+
+// A plot starts black: the dots' colours, named in advance, still come
+// back exactly once the dots appear.
+TEST(AnimationWriter, ColoursNamedInAdvanceComeBackExactly) {
+    ScratchDir dir{"corvane-animation-"};
+    RgbaFrame black{64, 48, std::vector<std::uint8_t>(64 * 48 * 4, 0)};
+    for (std::size_t i = 3; i < black.pixels.size(); i += 4) {
+        black.pixels[i] = 255;
+    }
+    RgbaFrame dots = black;
+    fill(dots, 10, 10, 3, 0xFF0000);
+    fill(dots, 30, 20, 3, 0xFFFF00);
+    AnimationSettings settings;
+    settings.width = 64;
+    settings.height = 48;
+    settings.gifColours = {0x000000, 0xFF0000, 0xFFFF00, 0xFFFFFF};
+    const std::string name = (dir.path() / "plot.gif").string();
+    AnimationStart started = AnimationWriter::start(name, settings);
+    ASSERT_TRUE(started.writer);
+    started.writer->add(black);
+    started.writer->add(dots);
+    ASSERT_EQ(started.writer->finish(), std::nullopt);
+    const DecodedAnimation decoded = decodeAnimation(name, 64, 48);
+    ASSERT_EQ(decoded.frames.size(), 2U);
+    EXPECT_EQ(decoded.frames[1].pixels, dots.pixels);
 }
 
 // A smooth ramp of many more colours than a GIF holds comes back in steps
