@@ -25,7 +25,7 @@ struct BatchSettings {
     // The history, IOH data and summary asked for.
     RecordPaths records;
     // Each run's recording, if any; empty: none.
-    RecordingFactory record;
+    RecordingFactory record{};
 };
 
 // What a batch and whoever watches it share while it goes on.

@@ -40,7 +40,7 @@ struct AnimationSettings {
     int height = 0;
     int threads = kAnimationThreads;
     // 0xRRGGBB colours a GIF's palette keeps though its first frame lacks them.
-    std::vector<std::uint32_t> gifColours;
+    std::vector<std::uint32_t> gifColours{};
 };
 
 // Writes one animation through FFmpeg's libraries, on the caller's thread:
