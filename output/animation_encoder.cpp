@@ -69,16 +69,18 @@ CodecChoice choiceFor(AnimationKind kind) {
     return {"gif", "gif", AV_PIX_FMT_PAL8};
 }
 
-// Settings that trade a little size for speed and keep the bytes the same
-// from run to run; each encoder is told its threads outright.
+// Settings that trade some size for speed, so a recording keeps up with the
+// run (VP9 in libvpx's realtime mode: its good mode wrote 1280 x 720 at 33
+// frames a second on 15 cores), and keep the bytes the same from run to
+// run; each encoder is told its threads outright.
 void setEncoderOptions(AnimationKind kind, AVCodecContext* codec) {
     void* options = codec->priv_data;
     switch (kind) {
         case AnimationKind::Gif:
             break;
         case AnimationKind::WebM:
-            av_opt_set(options, "deadline", "good", 0);
-            av_opt_set_int(options, "cpu-used", 5, 0);
+            av_opt_set(options, "deadline", "realtime", 0);
+            av_opt_set_int(options, "cpu-used", 6, 0);
             av_opt_set_int(options, "crf", 30, 0);
             av_opt_set_int(options, "row-mt", 1, 0);
             av_opt_set_int(options, "tile-columns", 2, 0);
