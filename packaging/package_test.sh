@@ -61,7 +61,7 @@ expected=$(
 $(for size in "${icon_sizes[@]}"; do
     echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
   done)
-$(for doc in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do
+$(for doc in "$source_dir"/docs/*.md "$source_dir"/docs/*.png "$source_dir"/docs/*.gif; do
     echo "-rw-r--r-- ./usr/share/doc/corvane/docs/${doc##*/}"
   done)
 EOF
