@@ -116,7 +116,9 @@ std::string animationSuffixes() {
     std::string suffixes;
     const auto formats = animationFormats();
     for (std::size_t k = 0; k < formats.size(); ++k) {
-        suffixes += (k == 0 ? "" : k + 1 == formats.size() ? " or " : ", ") +
+        suffixes += (k == 0                    ? ""
+                     : k + 1 == formats.size() ? " or "
+                                               : ", ") +
                     std::string(formats[k].suffix);
     }
     return suffixes;

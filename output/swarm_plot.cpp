@@ -18,7 +18,6 @@ double scaledAxis(float c, double maxP, double halfExtent) {
 // From 2^63 on a value has no int64 floor; NaN fails the comparison too.
 constexpr double kLimit = 9223372036854775808.0;
 
-
 Rgb colourOf(DotKind kind) { return kPlotColours[static_cast<std::size_t>(kind)]; }
 
 // Every dot of a batch mapped, with no branch, so the dots go through the

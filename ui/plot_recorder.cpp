@@ -89,8 +89,8 @@ QImage PlotRecorder::frame(const RecordedGeneration& shown) const {
         std::memcpy(image.scanLine(y), picture.constScanLine(y),
                     static_cast<std::size_t>(4 * picture.width()));
     }
-    const std::string line1 = std::string(shown.function) + "   Generation " +
-                              std::to_string(shown.generation);
+    const std::string line1 =
+        std::string(shown.function) + "   Generation " + std::to_string(shown.generation);
     const std::string line2 = "Best fitness " + formatGeneral(shown.bestFitness, '.');
     const int x = kCaptionMargin * scale_;
     const int top = picture.height() + 2 * scale_;
@@ -102,8 +102,8 @@ QImage PlotRecorder::frame(const RecordedGeneration& shown) const {
 
 void PlotRecorder::generationShown(const RecordedGeneration& shown) {
     if (seed_) {
-        canvas_.copy(seed_().scaled(inner_ * scale_, Qt::IgnoreAspectRatio,
-                                    Qt::FastTransformation));
+        canvas_.copy(
+            seed_().scaled(inner_ * scale_, Qt::IgnoreAspectRatio, Qt::FastTransformation));
         seed_ = nullptr;
     }
     if (writer_->add(rgbaOf(frame(shown)))) {

@@ -24,8 +24,9 @@ constexpr std::array<const char*, 3> kScales{"The plot at its size", "The plot a
 QString animationFilter() {
     QString patterns;
     for (const AnimationFormat& format : animationFormats()) {
-        patterns += (patterns.isEmpty() ? "*" : " *") +
-                    QString::fromUtf8(format.suffix.data(), static_cast<qsizetype>(format.suffix.size()));
+        patterns +=
+            (patterns.isEmpty() ? "*" : " *") +
+            QString::fromUtf8(format.suffix.data(), static_cast<qsizetype>(format.suffix.size()));
     }
     return QStringLiteral("Animations (%1)").arg(patterns);
 }

@@ -62,7 +62,8 @@ std::vector<RgbaFrame> plotFrames(int width, int height, int count) {
 }
 
 std::optional<std::string> writeAnimation(const std::string& fileName,
-                                          const std::vector<RgbaFrame>& frames, int threads = kAnimationThreads) {
+                                          const std::vector<RgbaFrame>& frames,
+                                          int threads = kAnimationThreads) {
     AnimationSettings settings;
     settings.width = frames.front().width;
     settings.height = frames.front().height;

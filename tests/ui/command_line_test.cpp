@@ -278,12 +278,9 @@ TEST(RecordingFile, PercentDRecordsEveryRunUnderItsNumber) {
         std::optional<std::string> file;
     };
     const Row rows[] = {
-        {"run.gif", 1, "run.gif"},
-        {"run.gif", 2, std::nullopt},
-        {"run-%d.gif", 1, "run-1.gif"},
-        {"run-%d.gif", 12, "run-12.gif"},
-        {"100%%-%d.mp4", 3, "100%-3.mp4"},
-        {"100%%.mp4", 2, std::nullopt},
+        {"run.gif", 1, "run.gif"},         {"run.gif", 2, std::nullopt},
+        {"run-%d.gif", 1, "run-1.gif"},    {"run-%d.gif", 12, "run-12.gif"},
+        {"100%%-%d.mp4", 3, "100%-3.mp4"}, {"100%%.mp4", 2, std::nullopt},
         {"%s-%d.webm", 4, "%s-4.webm"},
     };
     for (const Row& row : rows) {

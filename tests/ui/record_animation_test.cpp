@@ -163,8 +163,8 @@ TEST_F(RecordAnimation, StopStopRecordingAndTheCloseBoxCloseTheFile) {
         const std::string file = record(row.name, 1);
         click(Item::cmdStart);
         click(Item::cmdSwarm);
-        ASSERT_TRUE(QTest::qWaitFor(
-            [this] { return window().recording()->framesShown() >= 3; }, kRunTimeoutMs));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window().recording()->framesShown() >= 3; },
+                                    kRunTimeoutMs));
         end(row.end);
         EXPECT_EQ(window().recording(), nullptr) << row.name;
         const std::size_t frames = decoded(file, 1).frames.size();
@@ -194,9 +194,9 @@ TEST_F(RecordAnimation, AFileThatCannotBeWrittenIsSaidInAWarningBox) {
     ASSERT_NE(window().recording(), nullptr);
     ASSERT_TRUE(runToTheEnd());
     ASSERT_TRUE(QTest::qWaitFor([&closer] { return !closer.seen().empty(); }, kRunTimeoutMs));
-    EXPECT_EQ(closer.seen().front().text.toStdString(),
-              "The animation could not be written to \"" + full.string() +
-                  "\": No space left on device.");
+    EXPECT_EQ(closer.seen().front().text.toStdString(), "The animation could not be written to \"" +
+                                                            full.string() +
+                                                            "\": No space left on device.");
     EXPECT_EQ(window().recording(), nullptr);
 
     choice_ = RecordChoice{scratchPath(QStringLiteral("no-such-folder/run.gif")), 1};
