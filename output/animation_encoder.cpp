@@ -162,7 +162,7 @@ struct AnimationEncoder::Codec {
     int convert(const RgbaView& picture);
     RgbaView stage(const RgbaView& picture);
     AVFrame* evenFrame(int evenWidth, int evenHeight);
-    int send(const AVFrame* toSend);
+    int send(const AVFrame* toSend) const;
     int close();
 };
 
@@ -243,7 +243,7 @@ int AnimationEncoder::Codec::convert(const RgbaView& picture) {
         if (!palette) {
             palette = GifPalette::fromFrame(picture, gifColours);
         }
-        std::memcpy(frame->data[1], palette->argb().data(), 4 * GifPalette::kSize);
+        std::memcpy(frame->data[1], palette->argb().data(), sizeof(palette->argb()));
         palette->map(picture,
                      {frame->data[0], static_cast<std::size_t>(frame->linesize[0]) *
                                           static_cast<std::size_t>(height)},
@@ -311,16 +311,16 @@ RgbaView AnimationEncoder::Codec::stage(const RgbaView& picture) {
         const std::uint8_t* from =
             picture.pixels + static_cast<std::ptrdiff_t>(std::min(y, height - 1)) * picture.stride;
         std::uint8_t* to = base + static_cast<std::ptrdiff_t>(y) * stride;
-        std::memcpy(to, from, static_cast<std::size_t>(4 * width));
+        std::memcpy(to, from, std::size_t{4} * static_cast<std::size_t>(width));
         for (int x = width; x < stagedWidth; ++x) {
-            std::memcpy(to + 4 * x, from + 4 * (width - 1), 4);
+            std::memcpy(to + std::ptrdiff_t{4} * x, from + std::ptrdiff_t{4} * (width - 1), 4);
         }
     }
     return {base, stagedWidth, stagedHeight, stride};
 }
 
 // Hands one frame to the encoder (none: drains it) and writes what comes back.
-int AnimationEncoder::Codec::send(const AVFrame* toSend) {
+int AnimationEncoder::Codec::send(const AVFrame* toSend) const {
     int error = avcodec_send_frame(context, toSend);
     while (error >= 0) {
         error = avcodec_receive_packet(context, packet);

@@ -29,7 +29,7 @@ std::vector<ColourCount> countColours(const RgbaView& frame) {
     for (int y = 0; y < frame.height; ++y) {
         const std::uint8_t* row = frame.pixels + static_cast<std::ptrdiff_t>(y) * frame.stride;
         for (int x = 0; x < frame.width; ++x) {
-            ++counts[rgbAt(row + 4 * x)];
+            ++counts[rgbAt(row + std::ptrdiff_t{4} * x)];
         }
     }
     std::vector<ColourCount> colours;
@@ -119,8 +119,8 @@ std::uint32_t meanColour(const std::vector<ColourCount>& colours, const Box& box
         total += colours[i].pixels;
     }
     std::uint32_t rgb = 0;
-    for (int c = 0; c < 3; ++c) {
-        rgb = (rgb << 8) | static_cast<std::uint32_t>((sums[c] + total / 2) / total);
+    for (const std::uint64_t sum : sums) {
+        rgb = (rgb << 8) | static_cast<std::uint32_t>((sum + total / 2) / total);
     }
     return rgb;
 }
@@ -187,7 +187,7 @@ void GifPalette::map(const RgbaView& frame, std::span<std::uint8_t> out, int out
         std::uint32_t runColour = rgbAt(row);
         std::uint8_t runIndex = nearest(runColour);
         for (int x = 0; x < frame.width; ++x) {
-            const std::uint32_t rgb = rgbAt(row + 4 * x);
+            const std::uint32_t rgb = rgbAt(row + std::ptrdiff_t{4} * x);
             if (rgb != runColour) {
                 runColour = rgb;
                 runIndex = nearest(rgb);

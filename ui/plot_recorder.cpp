@@ -23,7 +23,7 @@ QRgb qRgbOf(Rgb colour) { return qRgb(colour.r, colour.g, colour.b); }
 RgbaFrame rgbaOf(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     RgbaFrame frame{rgba.width(), rgba.height(), {}};
-    const auto rowBytes = static_cast<std::size_t>(4 * rgba.width());
+    const std::size_t rowBytes = std::size_t{4} * static_cast<std::size_t>(rgba.width());
     frame.pixels.resize(rowBytes * static_cast<std::size_t>(rgba.height()));
     for (int y = 0; y < rgba.height(); ++y) {
         std::memcpy(frame.pixels.data() + rowBytes * static_cast<std::size_t>(y),
@@ -87,7 +87,7 @@ QImage PlotRecorder::frame(const RecordedGeneration& shown) const {
     const QImage picture = canvas_.view();
     for (int y = 0; y < picture.height(); ++y) {
         std::memcpy(image.scanLine(y), picture.constScanLine(y),
-                    static_cast<std::size_t>(4 * picture.width()));
+                    std::size_t{4} * static_cast<std::size_t>(picture.width()));
     }
     const std::string line1 =
         std::string(shown.function) + "   Generation " + std::to_string(shown.generation);

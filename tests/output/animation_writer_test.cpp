@@ -23,10 +23,16 @@ constexpr std::array<std::uint32_t, 5> kDotColours{0xC00000, 0x0000C0, 0x00A000,
                                                    0x202020};
 constexpr int kHoldFrames = 40;
 
+// The first byte of a pixel in packed RGBA rows.
+std::size_t byteOf(int x, int y, int width) {
+    return 4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                static_cast<std::size_t>(x));
+}
+
 void fill(RgbaFrame& frame, int x0, int y0, int size, std::uint32_t rgb) {
     for (int y = y0; y < y0 + size && y < frame.height; ++y) {
         for (int x = x0; x < x0 + size && x < frame.width; ++x) {
-            std::uint8_t* p = &frame.pixels[static_cast<std::size_t>(4 * (y * frame.width + x))];
+            std::uint8_t* p = &frame.pixels[byteOf(x, y, frame.width)];
             p[0] = static_cast<std::uint8_t>(rgb >> 16);
             p[1] = static_cast<std::uint8_t>(rgb >> 8);
             p[2] = static_cast<std::uint8_t>(rgb);
@@ -55,6 +61,7 @@ RgbaFrame plotFrame(int width, int height, int index) {
 
 std::vector<RgbaFrame> plotFrames(int width, int height, int count) {
     std::vector<RgbaFrame> frames;
+    frames.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         frames.push_back(plotFrame(width, height, i));
     }
@@ -114,7 +121,8 @@ TEST_P(AnimationKinds, PlaysTheFramesGivenAtTwentyASecondAndHoldsTheLast) {
         << decoded.frameRate.num << "/" << decoded.frameRate.den;
     const std::size_t held = kind.exact ? 0 : kHoldFrames - 1;
     ASSERT_EQ(decoded.frames.size(), frames.size() + held);
-    const double lastShown = kind.exact ? decoded.durations.back() : (held + 1) * 0.05;
+    const double lastShown =
+        kind.exact ? decoded.durations.back() : static_cast<double>(held + 1) * 0.05;
     EXPECT_NEAR(lastShown, 2.0, 1e-9);
     for (const std::size_t i : {std::size_t{0}, frames.size() - 1}) {
         if (kind.exact) {
@@ -232,7 +240,7 @@ TEST(AnimationWriter, AFileItWasRefusedIsLeftAsItWas) {
 // back exactly once the dots appear.
 TEST(AnimationWriter, ColoursNamedInAdvanceComeBackExactly) {
     ScratchDir dir{"corvane-animation-"};
-    RgbaFrame black{64, 48, std::vector<std::uint8_t>(64 * 48 * 4, 0)};
+    RgbaFrame black{64, 48, std::vector<std::uint8_t>(byteOf(0, 48, 64), 0)};
     for (std::size_t i = 3; i < black.pixels.size(); i += 4) {
         black.pixels[i] = 255;
     }
@@ -258,11 +266,11 @@ TEST(AnimationWriter, ColoursNamedInAdvanceComeBackExactly) {
 // too small to see as bands.
 TEST(GifPalette, RampOfManyColoursKeepsFineSteps) {
     constexpr int kWidth = 1024;
-    RgbaFrame ramp{kWidth, 4, std::vector<std::uint8_t>(4 * kWidth * 4)};
+    RgbaFrame ramp{kWidth, 4, std::vector<std::uint8_t>(byteOf(0, 4, kWidth))};
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < kWidth; ++x) {
             const int t = x * 767 / (kWidth - 1);  // black, red, yellow, white
-            std::uint8_t* p = &ramp.pixels[static_cast<std::size_t>(4 * (y * kWidth + x))];
+            std::uint8_t* p = &ramp.pixels[byteOf(x, y, kWidth)];
             p[0] = static_cast<std::uint8_t>(std::min(t, 255));
             p[1] = static_cast<std::uint8_t>(std::clamp(t - 256, 0, 255));
             p[2] = static_cast<std::uint8_t>(std::clamp(t - 512, 0, 255));
@@ -271,15 +279,16 @@ TEST(GifPalette, RampOfManyColoursKeepsFineSteps) {
     }
     GifPalette palette = GifPalette::fromFrame(ramp.view());
     EXPECT_EQ(palette.colourCount(), GifPalette::kSize);
-    std::vector<std::uint8_t> indices(4 * kWidth);
+    std::vector<std::uint8_t> indices(byteOf(0, 1, kWidth));
     palette.map(ramp.view(), indices, kWidth);
     int worst = 0;
     for (int x = 0; x < kWidth; ++x) {
         const std::uint32_t argb = palette.argb()[indices[static_cast<std::size_t>(x)]];
         for (int c = 0; c < 3; ++c) {
             const int got = static_cast<int>((argb >> (16 - 8 * c)) & 0xFFU);
-            worst =
-                std::max(worst, std::abs(got - ramp.pixels[static_cast<std::size_t>(4 * x + c)]));
+            worst = std::max(
+                worst,
+                std::abs(got - ramp.pixels[byteOf(x, 0, kWidth) + static_cast<std::size_t>(c)]));
         }
     }
     EXPECT_LE(worst, 2);

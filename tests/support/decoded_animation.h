@@ -44,7 +44,7 @@ inline RgbaFrame toRgba(const AVFrame* frame, int width, int height) {
                   frame->linesize, format, frame->width, frame->height);
     if (format == AV_PIX_FMT_YUV420P) {
         for (int y = 0; y < evenHeight; ++y) {
-            std::uint8_t* row = even->data[0] + y * even->linesize[0];
+            std::uint8_t* row = even->data[0] + static_cast<std::ptrdiff_t>(y) * even->linesize[0];
             if (y >= frame->height) {
                 std::copy_n(row - even->linesize[0], evenWidth, row);
             }
@@ -57,8 +57,8 @@ inline RgbaFrame toRgba(const AVFrame* frame, int width, int height) {
                        nullptr, nullptr);
     if (frame->colorspace == AVCOL_SPC_BT709) {
         const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-        sws_setColorspaceDetails(scaler, bt709, frame->color_range == AVCOL_RANGE_JPEG, bt709, 1, 0,
-                                 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(scaler, bt709, frame->color_range == AVCOL_RANGE_JPEG ? 1 : 0,
+                                 bt709, 1, 0, 1 << 16, 1 << 16);
     }
     std::vector<std::uint8_t> whole(static_cast<std::size_t>(4 * evenWidth * evenHeight));
     std::uint8_t* planes[1] = {whole.data()};
@@ -69,8 +69,8 @@ inline RgbaFrame toRgba(const AVFrame* frame, int width, int height) {
     RgbaFrame cut{width, height,
                   std::vector<std::uint8_t>(static_cast<std::size_t>(4 * width * height))};
     for (int y = 0; y < height; ++y) {
-        std::copy_n(whole.begin() + 4 * y * evenWidth, 4 * width,
-                    cut.pixels.begin() + 4 * y * width);
+        std::copy_n(whole.begin() + std::ptrdiff_t{4} * y * evenWidth, std::ptrdiff_t{4} * width,
+                    cut.pixels.begin() + std::ptrdiff_t{4} * y * width);
     }
     return cut;
 }
@@ -125,8 +125,11 @@ inline RgbaFrame as420(const RgbaFrame& picture) {
             const int from = 4 * (std::min(y, picture.height - 1) * picture.width +
                                   std::min(x, picture.width - 1));
             for (int c = 0; c < 4; ++c) {
-                even[static_cast<std::size_t>(4 * (y * width + x) + c)] =
-                    picture.pixels[static_cast<std::size_t>(from + c)];
+                even[std::size_t{4} *
+                         (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                          static_cast<std::size_t>(x)) +
+                     static_cast<std::size_t>(c)] =
+                    picture.pixels[static_cast<std::size_t>(from) + static_cast<std::size_t>(c)];
             }
         }
     }

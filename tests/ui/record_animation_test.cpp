@@ -54,7 +54,7 @@ protected:
     }
 
     std::string record(const char* name, int scale) {
-        const std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
+        std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
         choice_ = RecordChoice{QString::fromStdString(file), scale};
         QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
         return file;
@@ -62,7 +62,7 @@ protected:
 
     // The same run from the batch, recorded as --record would.
     std::string batchRecording(const char* name, int scale) {
-        const std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
+        std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
         BatchSettings settings;
         settings.request = shortRun(scratchPath(QStringLiteral("batch.txt")).toStdString());
         settings.record = plotRecordings({file, scale});
