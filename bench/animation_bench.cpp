@@ -35,7 +35,9 @@ fs::path outputPath(const char* suffix) {
 }
 
 void put(RgbaFrame& frame, int x, int y, std::uint32_t rgb) {
-    std::uint8_t* p = &frame.pixels[static_cast<std::size_t>(4 * (y * frame.width + x))];
+    std::uint8_t* p =
+        &frame.pixels[4 * (static_cast<std::size_t>(y) * static_cast<std::size_t>(frame.width) +
+                           static_cast<std::size_t>(x))];
     p[0] = static_cast<std::uint8_t>(rgb >> 16);
     p[1] = static_cast<std::uint8_t>(rgb >> 8);
     p[2] = static_cast<std::uint8_t>(rgb);
@@ -45,7 +47,7 @@ void put(RgbaFrame& frame, int x, int y, std::uint32_t rgb) {
 // A ramp from deep blue through green to yellow, as a heat map has.
 std::uint32_t heat(double t) {
     const auto channel = [](double v) {
-        return static_cast<std::uint32_t>(std::clamp(v, 0.0, 1.0) * 255.0 + 0.5);
+        return static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0, 1.0) * 255.0));
     };
     return (channel(1.6 * t - 0.4) << 16) | (channel(1.2 * t) << 8) | channel(1.0 - 1.5 * t);
 }

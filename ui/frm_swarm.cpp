@@ -415,11 +415,11 @@ void FrmSwarm::followRecording() {
     if (!recorder_) {
         return;
     }
-    if (recorder_->failure()) {
-        stopRecording();
-    } else if (flags().stopFlag == 0) {
+    if (flags().stopFlag == 0) {
         recordingSawRun_ = true;
-    } else if (recordingSawRun_) {
+    }
+    // A failure ends it at once; otherwise it ends with the run it saw.
+    if (recorder_->failure() || (flags().stopFlag != 0 && recordingSawRun_)) {
         stopRecording();
     }
 }
