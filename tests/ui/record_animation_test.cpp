@@ -207,5 +207,24 @@ TEST_F(RecordAnimation, AFileThatCannotBeWrittenIsSaidInAWarningBox) {
     EXPECT_EQ(window().recording(), nullptr);
 }
 
+// In the batch the message goes to standard error, the status is 1 and the
+// run's line and report are left out, as for a results file that fails.
+TEST_F(RecordAnimation, TheBatchSaysAFailedRecordingAndExitsWithOne) {
+    const ScratchDir dir{"corvane-record-"};
+    const std::filesystem::path full = dir.path() / "full.gif";
+    std::filesystem::create_symlink("/dev/full", full);
+    BatchSettings settings;
+    settings.request = shortRun((dir.path() / "batch.txt").string());
+    settings.record = plotRecordings({full.string(), 1});
+    BatchState state;
+    std::ostringstream lines;
+    std::ostringstream messages;
+    EXPECT_EQ(runBatch(settings, LocaleFormats(), lines, messages, state), kBatchFailed);
+    EXPECT_EQ(messages.str(), "corvane: The animation could not be written to \"" + full.string() +
+                                  "\": No space left on device.\n");
+    EXPECT_EQ(lines.str(), std::string(kBatchHeader));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "batch.txt"));
+}
+
 }  // namespace
 }  // namespace corvane::testing
