@@ -10,8 +10,8 @@
 
 #include "control/command_options.h"
 #include "control/exit_status.h"
-#include "control/run_controller.h"
 #include "control/frame_sink.h"
+#include "control/run_controller.h"
 
 namespace corvane {
 

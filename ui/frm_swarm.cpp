@@ -368,7 +368,8 @@ void FrmSwarm::recordAnimation() {
         return;
     }
     const std::optional<RunRecipe>& run = runController().lastRun();
-    const BenchmarkFunction* function = findFunction(run ? run->params.funType : session_.params().funType);
+    const BenchmarkFunction* function =
+        findFunction(run ? run->params.funType : session_.params().funType);
     const QString proposed = QDir::current().filePath(
         QStringLiteral("corvane-%1.gif")
             .arg(QString::fromUtf8(function != nullptr ? function->name.data() : "plot")));
