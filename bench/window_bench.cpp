@@ -488,9 +488,9 @@ void showLandscape(FrmSwarm& window, bool open) {
 // A recording of the plot at twice its size as a GIF, from the next Run to
 // its end, as Record Animation... makes it.
 void recordNextRun(FrmSwarm& window) {
-    window.setAskRecording([](QWidget&, const QString&) {
+    window.setAskRecording([](QWidget&, const RecordOffer&) {
         return std::optional<RecordChoice>(
-            RecordChoice{QDir::current().filePath(QStringLiteral("window_bench.gif")), 2});
+            RecordChoice{QDir::current().filePath(QStringLiteral("window_bench.gif")), 2, {}});
     });
     QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
 }

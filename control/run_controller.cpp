@@ -313,11 +313,6 @@ void RunController::showGeneration() {
     RunFlags& flags = records_.flags;
     const GenerationSummary summary = summary_;
     plot_.present();
-    if (recording_ != nullptr) {
-        const BenchmarkFunction* function = findFunction(records_.params.funType);
-        recording_->generationShown({function != nullptr ? function->caption : std::string_view{},
-                                     flags.iterCount, summary.bestValue});
-    }
     if (history_ != nullptr) {
         Swarm& swarm = records_.swarm;
         history_->record(flags.iterCount, summary.bestValue, summary.bestIndex,
@@ -325,6 +320,12 @@ void RunController::showGeneration() {
     }
     if (watcher_ != nullptr) {
         watcher_->generationShown(records_.params, records_.swarm, flags.iterCount, summary);
+    }
+    // After the watcher: a recording of the landscape shows the dots it took.
+    if (recording_ != nullptr) {
+        const BenchmarkFunction* function = findFunction(records_.params.funType);
+        recording_->generationShown({function != nullptr ? function->caption : std::string_view{},
+                                     flags.iterCount, summary.bestValue});
     }
     std::optional<std::string> writeError;
     if (summary.terminated) {

@@ -356,14 +356,21 @@ void FrmSwarm::setUpPlotMenu() {
     copyRun_->setEnabled(false);
     record_ = &plotMenu_.addEntry(QStringLiteral("Record Animation..."),
                                   QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
-                                  [this] { recordAnimation(); });
+                                  [this] { recordAnimation(false); });
     stopRecording_ = &plotMenu_.addEntry(QStringLiteral("Stop Recording"),
                                          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
                                          [this] { stopRecording(); });
+    // The same two in the landscape window's menu, for its picture.
+    recordLandscape_ = landscapeWindow_.addEntry(QStringLiteral("Record Animation..."),
+                                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                                                 [this] { recordAnimation(true); });
+    stopRecordingLandscape_ = landscapeWindow_.addEntry(
+        QStringLiteral("Stop Recording"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        [this] { stopRecording(); });
     showRecordingEntries();
 }
 
-void FrmSwarm::recordAnimation() {
+void FrmSwarm::recordAnimation(bool landscape) {
     if (recorder_) {
         return;
     }
@@ -371,29 +378,49 @@ void FrmSwarm::recordAnimation() {
     const BenchmarkFunction* function =
         findFunction(run ? run->params.funType : session_.params().funType);
     const QString proposed = QDir::current().filePath(
-        QStringLiteral("corvane-%1.gif")
-            .arg(QString::fromUtf8(function != nullptr ? function->name.data() : "plot")));
-    const std::optional<RecordChoice> choice = askRecording_(*this, proposed);
+        QStringLiteral("corvane-%1%2.gif")
+            .arg(QString::fromUtf8(function != nullptr ? function->name.data() : "plot"),
+                 landscape ? QStringLiteral("-landscape") : QString()));
+    QWidget& asking = landscape ? static_cast<QWidget&>(landscapeWindow_) : *this;
+    const std::optional<RecordChoice> choice =
+        askRecording_(asking, {proposed, landscape, landscapeWindow_.size()});
     if (!choice) {
         return;
     }
-    auto& plot = *widgetAs<PlotWidget>(Item::picSwarm1);
     std::string failure;
-    recorder_ = PlotRecorder::start(choice->fileName.toStdString(), plot.innerSize(), choice->scale,
-                                    failure);
+    recorder_ = startRecording(*choice, landscape, failure);
     if (!recorder_) {
-        showWarning(*this, QString::fromStdString(failure));
+        showWarning(asking, QString::fromStdString(failure));
         return;
     }
-    // Chosen before Run, the recording sees the run's first wipe and every
-    // dot; joining a run, it starts from the picture shown next.
-    recordingSawRun_ = flags().stopFlag == 0;
-    if (recordingSawRun_) {
-        recorder_->startFrom([&plot] { return plotPicture(plot); });
-    }
-    tee_.attach(recorder_.get());
     runController().recordInto(recorder_.get());
     showRecordingEntries();
+}
+
+std::unique_ptr<WindowRecording> FrmSwarm::startRecording(const RecordChoice& choice,
+                                                          bool landscape, std::string& failure) {
+    // Chosen before Run, the recording starts at generation 1; joining a
+    // run, at the next generation shown.
+    recordingSawRun_ = flags().stopFlag == 0;
+    if (landscape) {
+        return LandscapeRecorder::start(
+            choice.fileName.toStdString(), choice.size,
+            [this](QSize size) { return landscapeWindow_.picture(size); }, failure);
+    }
+    auto& plot = *widgetAs<PlotWidget>(Item::picSwarm1);
+    std::unique_ptr<PlotRecorder> recorder =
+        PlotRecorder::start(choice.fileName.toStdString(), plot.innerSize(), choice.scale, failure);
+    if (!recorder) {
+        return nullptr;
+    }
+    // Before Run it sees the run's first wipe and every dot; joining a run,
+    // it starts from the plot's picture.
+    if (recordingSawRun_) {
+        recorder->startFrom([&plot] { return plotPicture(plot); });
+    }
+    plotRecording_ = recorder.get();
+    tee_.attach(plotRecording_);
+    return recorder;
 }
 
 void FrmSwarm::stopRecording(bool tell) {
@@ -401,8 +428,9 @@ void FrmSwarm::stopRecording(bool tell) {
         return;
     }
     tee_.attach(nullptr);
+    plotRecording_ = nullptr;
     runController().recordInto(nullptr);
-    const std::unique_ptr<PlotRecorder> recorder = std::move(recorder_);
+    const std::unique_ptr<WindowRecording> recorder = std::move(recorder_);
     // Ended before its first frame, the empty file goes without a word.
     const bool recorded = recorder->framesShown() > 0;
     const std::optional<std::string> failure = recorder->finish();
@@ -426,12 +454,17 @@ void FrmSwarm::followRecording() {
 }
 
 void FrmSwarm::showRecordingEntries() {
-    record_->setEnabled(!recorder_);
-    stopRecording_->setEnabled(recorder_ != nullptr);
-    stopRecording_->setText(
+    const QString stop =
         recorder_ ? QStringLiteral("Stop Recording %1")
                         .arg(QFileInfo(QString::fromStdString(recorder_->fileName())).fileName())
-                  : QStringLiteral("Stop Recording"));
+                  : QStringLiteral("Stop Recording");
+    for (QAction* record : {record_, recordLandscape_}) {
+        record->setEnabled(!recorder_);
+    }
+    for (QAction* entry : {stopRecording_, stopRecordingLandscape_}) {
+        entry->setEnabled(recorder_ != nullptr);
+        entry->setText(stop);
+    }
 }
 
 void FrmSwarm::showLandscape() {

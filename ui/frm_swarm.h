@@ -57,6 +57,7 @@
 #include "ui/landscape_window.h"
 #include "ui/parameter_entry.h"
 #include "ui/plot_menu.h"
+#include "ui/landscape_recorder.h"
 #include "ui/plot_recorder.h"
 #include "ui/plot_widget.h"
 #include "ui/record_dialog.h"
@@ -98,7 +99,7 @@ public:
     // How Record Animation... asks what to record; a dialog unless set.
     void setAskRecording(AskRecording ask) { askRecording_ = std::move(ask); }
     // The recording under way, if any.
-    const PlotRecorder* recording() const { return recorder_.get(); }
+    const WindowRecording* recording() const { return recorder_.get(); }
     // Reports a pipe, a socket or a device does not take at once go on
     // through it, its message coming when a reader gives up taking them.
     ReportCourier& courier() { return courier_; }
@@ -142,7 +143,10 @@ private:
     // The worker's news, on the window's thread.
     void hearEngine();
     void savePicture();
-    void recordAnimation();
+    // Of the plot, or of the landscape window's picture.
+    void recordAnimation(bool landscape);
+    std::unique_ptr<WindowRecording> startRecording(const RecordChoice& choice, bool landscape,
+                                                    std::string& failure);
     // Closes the recording's file; its message in a warning box if told.
     void stopRecording(bool tell = true);
     // After every event: a recording ends with its run, or at a failure.
@@ -168,9 +172,13 @@ private:
     QAction* copyRun_ = nullptr;
     QAction* record_ = nullptr;
     QAction* stopRecording_ = nullptr;
+    QAction* recordLandscape_ = nullptr;
+    QAction* stopRecordingLandscape_ = nullptr;
     AskSaveName askSaveName_ = askWithFileDialog;
     AskRecording askRecording_ = askWithRecordDialog;
-    std::unique_ptr<PlotRecorder> recorder_;
+    std::unique_ptr<WindowRecording> recorder_;
+    // The same recording where it is of the plot, which the tee feeds.
+    PlotRecorder* plotRecording_ = nullptr;
     // The recording has seen its run going; it ends when the run does.
     bool recordingSawRun_ = false;
     std::optional<std::uint64_t> shownSeed_;

@@ -20,6 +20,8 @@ constexpr int kCaptionMargin = 3;
 
 QRgb qRgbOf(Rgb colour) { return qRgb(colour.r, colour.g, colour.b); }
 
+}  // namespace
+
 RgbaFrame rgbaOf(const QImage& image) {
     const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     RgbaFrame frame{rgba.width(), rgba.height(), {}};
@@ -32,7 +34,6 @@ RgbaFrame rgbaOf(const QImage& image) {
     return frame;
 }
 
-}  // namespace
 
 QSize PlotRecorder::frameSize(QSize inner, int scale) {
     return {inner.width() * scale, (inner.height() + kCaptionBand) * scale};
@@ -80,22 +81,28 @@ void PlotRecorder::setPoints(std::span<const SurfaceDot> dots) {
 }
 
 QImage PlotRecorder::frame(const RecordedGeneration& shown) const {
-    const QSize size = frameSize(inner_, scale_);
-    // The plot's own colours: white on its black, as its global best.
-    QImage image(size, QImage::Format_RGB32);
+    return captionedFrame(canvas_.view(), shown, scale_);
+}
+
+int captionBandHeight(int scale) { return kCaptionBand * scale; }
+
+QImage captionedFrame(const QImage& picture, const RecordedGeneration& shown, int scale) {
+    // White on black: the plot's own colours, those of its global best.
+    QImage image(picture.width(), picture.height() + captionBandHeight(scale),
+                 QImage::Format_RGB32);
     image.fill(qRgbOf(kBlack));
-    const QImage picture = canvas_.view();
-    for (int y = 0; y < picture.height(); ++y) {
-        std::memcpy(image.scanLine(y), picture.constScanLine(y),
-                    std::size_t{4} * static_cast<std::size_t>(picture.width()));
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    for (int y = 0; y < rgb.height(); ++y) {
+        std::memcpy(image.scanLine(y), rgb.constScanLine(y),
+                    std::size_t{4} * static_cast<std::size_t>(rgb.width()));
     }
     const std::string line1 =
         std::string(shown.function) + "   Generation " + std::to_string(shown.generation);
     const std::string line2 = "Best fitness " + formatGeneral(shown.bestFitness, '.');
-    const int x = kCaptionMargin * scale_;
-    const int top = picture.height() + 2 * scale_;
-    drawCaptionText(image, {x, top}, line1, scale_, qRgbOf(kWhite));
-    drawCaptionText(image, {x, top + CaptionFont::kLineHeight * scale_}, line2, scale_,
+    const int x = kCaptionMargin * scale;
+    const int top = rgb.height() + 2 * scale;
+    drawCaptionText(image, {x, top}, line1, scale, qRgbOf(kWhite));
+    drawCaptionText(image, {x, top + CaptionFont::kLineHeight * scale}, line2, scale,
                     qRgbOf(kWhite));
     return image;
 }

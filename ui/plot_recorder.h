@@ -14,6 +14,7 @@
 #include "output/animation_writer.h"
 #include "output/plot_surface.h"
 #include "ui/dot_canvas.h"
+#include "ui/window_recording.h"
 
 namespace corvane {
 
@@ -23,7 +24,7 @@ namespace corvane {
 // AnimationWriter with its caption (function, generation, best fitness)
 // in a band below. It needs no display: a batch draws its plot on it
 // alone, the window passes its plot's dots on to it (RecordingTee).
-class PlotRecorder final : public PlotSurface, public FrameSink {
+class PlotRecorder final : public PlotSurface, public WindowRecording {
 public:
     // Creates the file; null and the message when it cannot be.
     static std::unique_ptr<PlotRecorder> start(const std::string& fileName, QSize inner, int scale,
@@ -44,10 +45,9 @@ public:
     // Joining a run under way: at the next generation shown the picture is
     // taken from shownPicture (the window's plot, scaled), then drawn on.
     void startFrom(std::function<QImage()> shownPicture) { seed_ = std::move(shownPicture); }
-    // A writing failure met so far, which ends the recording.
-    std::optional<std::string> failure() const { return writer_->failure(); }
-    int framesShown() const { return frames_; }
-    const std::string& fileName() const { return writer_->fileName(); }
+    std::optional<std::string> failure() const override { return writer_->failure(); }
+    int framesShown() const override { return frames_; }
+    const std::string& fileName() const override { return writer_->fileName(); }
     // The frame a generation makes: the picture and its caption.
     QImage frame(const RecordedGeneration& shown) const;
 
@@ -63,6 +63,13 @@ private:
     std::function<QImage()> seed_;
     int frames_ = 0;
 };
+
+// A picture with the caption (function, generation, best fitness) in a
+// band below it, in CaptionFont's pixels `scale` a side.
+QImage captionedFrame(const QImage& picture, const RecordedGeneration& shown, int scale);
+int captionBandHeight(int scale);
+// The frame as the writer takes it.
+RgbaFrame rgbaOf(const QImage& image);
 
 // The window's plot surface with a recording beside it: every dot the plot
 // draws goes to the window's plot and to the recording attached, if any.

@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <array>
 
@@ -33,7 +34,21 @@ QString animationFilter() {
 
 }  // namespace
 
-std::optional<RecordChoice> askWithRecordDialog(QWidget& parent, const QString& proposed) {
+std::optional<QSize> typedSize(const QString& text) {
+    static const QRegularExpression size(QStringLiteral("^\\s*(\\d{1,5})\\s*[x\u00D7X]\\s*(\\d{1,5})\\s*$"));
+    const QRegularExpressionMatch match = size.match(text);
+    if (!match.hasMatch()) {
+        return std::nullopt;
+    }
+    const QSize typed(match.captured(1).toInt(), match.captured(2).toInt());
+    if (typed.width() < 1 || typed.height() < 1) {
+        return std::nullopt;
+    }
+    return typed;
+}
+
+std::optional<RecordChoice> askWithRecordDialog(QWidget& parent, const RecordOffer& offer) {
+    const QString& proposed = offer.proposed;
     QDialog dialog(&parent);
     dialog.setWindowTitle(QStringLiteral("Record Animation"));
     auto* name = new QLineEdit(proposed, &dialog);
@@ -43,8 +58,16 @@ std::optional<RecordChoice> askWithRecordDialog(QWidget& parent, const QString& 
     fileRow->addWidget(name, 1);
     fileRow->addWidget(browse);
     auto* what = new QComboBox(&dialog);
-    for (const char* scale : kScales) {
-        what->addItem(QString::fromUtf8(scale));
+    if (offer.landscape) {
+        // Editable: a size typed in as WxH.
+        what->setEditable(true);
+        for (const QSize size : {offer.windowSize, QSize(1280, 720), QSize(1920, 1080)}) {
+            what->addItem(QStringLiteral("%1x%2").arg(size.width()).arg(size.height()));
+        }
+    } else {
+        for (const char* scale : kScales) {
+            what->addItem(QString::fromUtf8(scale));
+        }
     }
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("&Record"));
@@ -64,7 +87,14 @@ std::optional<RecordChoice> askWithRecordDialog(QWidget& parent, const QString& 
     if (dialog.exec() != QDialog::Accepted || name->text().isEmpty()) {
         return std::nullopt;
     }
-    return RecordChoice{name->text(), what->currentIndex() + 1};
+    if (offer.landscape) {
+        const std::optional<QSize> size = typedSize(what->currentText());
+        if (!size) {
+            return std::nullopt;
+        }
+        return RecordChoice{name->text(), 1, *size};
+    }
+    return RecordChoice{name->text(), what->currentIndex() + 1, {}};
 }
 
 }  // namespace corvane

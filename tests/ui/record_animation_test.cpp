@@ -11,6 +11,9 @@
 #include "tests/support/scratch_dir.h"
 #include "tests/support/window_test.h"
 #include "ui/batch_recording.h"
+#include "ui/landscape_recorder.h"
+#include "ui/landscape_window.h"
+#include "ui/record_dialog.h"
 #include "ui/plot_recorder.h"
 #include "ui/plot_widget.h"
 
@@ -40,7 +43,7 @@ protected:
         window_->show();
         window_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
-        window_->setAskRecording([this](QWidget&, const QString&) { return choice_; });
+        window_->setAskRecording([this](QWidget&, const RecordOffer&) { return choice_; });
     }
 
     QAction* entry(const QString& start) {
@@ -55,7 +58,7 @@ protected:
 
     std::string record(const char* name, int scale) {
         std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
-        choice_ = RecordChoice{QString::fromStdString(file), scale};
+        choice_ = RecordChoice{QString::fromStdString(file), scale, {}};
         QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
         return file;
     }
@@ -189,7 +192,7 @@ TEST_F(RecordAnimation, AFileThatCannotBeWrittenIsSaidInAWarningBox) {
     const std::filesystem::path full = dir.path() / "full.gif";
     std::filesystem::create_symlink("/dev/full", full);
     ModalCloser closer;
-    choice_ = RecordChoice{QString::fromStdString(full.string()), 3};
+    choice_ = RecordChoice{QString::fromStdString(full.string()), 3, {}};
     QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_NE(window().recording(), nullptr);
     ASSERT_TRUE(runToTheEnd());
@@ -199,12 +202,49 @@ TEST_F(RecordAnimation, AFileThatCannotBeWrittenIsSaidInAWarningBox) {
                                                             "\": No space left on device.");
     EXPECT_EQ(window().recording(), nullptr);
 
-    choice_ = RecordChoice{scratchPath(QStringLiteral("no-such-folder/run.gif")), 1};
+    choice_ = RecordChoice{scratchPath(QStringLiteral("no-such-folder/run.gif")), 1, {}};
     entry(QStringLiteral("Record Animation..."))->trigger();
     ASSERT_TRUE(QTest::qWaitFor([&closer] { return closer.seen().size() == 2; }, kRunTimeoutMs));
     EXPECT_TRUE(closer.seen().back().text.contains(QStringLiteral("No such file or directory")))
         << closer.seen().back().text.toStdString();
     EXPECT_EQ(window().recording(), nullptr);
+}
+
+// The landscape window's own entry records its picture at the size chosen,
+// an odd one here, captioned as the plot's frames are, one a generation.
+TEST_F(RecordAnimation, TheLandscapeWindowRecordsItsPictureAtTheSizeChosen) {
+    LandscapeWindow& landscape = window().landscapeWindow();
+    QAction* record = nullptr;
+    for (QAction* action : landscape.menu().actions()) {
+        if (action->text() == QStringLiteral("Record Animation...")) {
+            record = action;
+        }
+    }
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    const QSize size(321, 181);
+    const std::string file = scratchPath(QStringLiteral("landscape.webm")).toStdString();
+    choice_ = RecordChoice{QString::fromStdString(file), 1, size};
+    record->trigger();
+    ASSERT_NE(window().recording(), nullptr);
+    EXPECT_FALSE(entry(QStringLiteral("Record Animation..."))->isEnabled()) << "one at a time";
+    ASSERT_TRUE(runToTheEnd());
+    EXPECT_EQ(window().recording(), nullptr);
+
+    const QSize frame = LandscapeRecorder::frameSize(size);
+    const DecodedAnimation decoded = decodeAnimation(file, frame.width(), frame.height());
+    ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(shownGeneration() + 39));
+    EXPECT_EQ(av_cmp_q(decoded.frameRate, AVRational{20, 1}), 0);
+    EXPECT_LT(psnr(decoded.frames.front(), decoded.frames[decoded.frames.size() - 40]), 40.0)
+        << "the swarm moved";
+}
+
+TEST(RecordDialog, TypedSizesAreWidthByHeight) {
+    EXPECT_EQ(typedSize(QStringLiteral("1280x720")), QSize(1280, 720));
+    EXPECT_EQ(typedSize(QStringLiteral(" 801 \u00D7 601 ")), QSize(801, 601));
+    EXPECT_EQ(typedSize(QStringLiteral("0x720")), std::nullopt);
+    EXPECT_EQ(typedSize(QStringLiteral("1280 by 720")), std::nullopt);
+    EXPECT_EQ(typedSize(QStringLiteral("1280x")), std::nullopt);
 }
 
 // In the batch the message goes to standard error, the status is 1 and the
