@@ -213,6 +213,7 @@ TEST_F(RecordAnimation, AFileThatCannotBeWrittenIsSaidInAWarningBox) {
 // The landscape window's own entry records its picture at the size chosen,
 // an odd one here, captioned as the plot's frames are, one a generation.
 TEST_F(RecordAnimation, TheLandscapeWindowRecordsItsPictureAtTheSizeChosen) {
+    ModalCloser closer;
     LandscapeWindow& landscape = window().landscapeWindow();
     QAction* record = nullptr;
     for (QAction* action : landscape.menu().actions()) {
@@ -237,6 +238,7 @@ TEST_F(RecordAnimation, TheLandscapeWindowRecordsItsPictureAtTheSizeChosen) {
     EXPECT_EQ(av_cmp_q(decoded.frameRate, AVRational{20, 1}), 0);
     EXPECT_LT(psnr(decoded.frames.front(), decoded.frames[decoded.frames.size() - 40]), 40.0)
         << "the swarm moved";
+    EXPECT_TRUE(closer.seen().empty()) << closer.seen().front().text.toStdString();
 }
 
 TEST(RecordDialog, TypedSizesAreWidthByHeight) {
