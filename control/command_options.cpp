@@ -156,7 +156,8 @@ std::string helpOf(const ExtraOption& option) {
                    animationSuffixes() +
                    "; a %d in FILE records every run, the run's number in its place";
         case Extra::recordView:
-            return "with --record: what is recorded: plot (default plot)";
+            return "with --record: what is recorded: plot, the one view a batch can draw "
+                   "without a display (default plot)";
         case Extra::recordScale:
             return "with --record: the plot at 1, 2 or 3 times its pixel size (default 1)";
         case Extra::help:

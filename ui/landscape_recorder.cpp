@@ -13,9 +13,8 @@ QSize LandscapeRecorder::frameSize(QSize size) {
     return {size.width(), size.height() + captionBandHeight(captionScale(size))};
 }
 
-std::unique_ptr<LandscapeRecorder> LandscapeRecorder::start(const std::string& fileName,
-                                                            QSize size, Picture picture,
-                                                            std::string& failure) {
+std::unique_ptr<LandscapeRecorder> LandscapeRecorder::start(const std::string& fileName, QSize size,
+                                                            Picture picture, std::string& failure) {
     const QSize frame = frameSize(size);
     AnimationSettings settings;
     settings.width = frame.width();

@@ -34,7 +34,6 @@ RgbaFrame rgbaOf(const QImage& image) {
     return frame;
 }
 
-
 QSize PlotRecorder::frameSize(QSize inner, int scale) {
     return {inner.width() * scale, (inner.height() + kCaptionBand) * scale};
 }

@@ -35,7 +35,8 @@ QString animationFilter() {
 }  // namespace
 
 std::optional<QSize> typedSize(const QString& text) {
-    static const QRegularExpression size(QStringLiteral("^\\s*(\\d{1,5})\\s*[x\u00D7X]\\s*(\\d{1,5})\\s*$"));
+    static const QRegularExpression size(
+        QStringLiteral("^\\s*(\\d{1,5})\\s*[x\u00D7X]\\s*(\\d{1,5})\\s*$"));
     const QRegularExpressionMatch match = size.match(text);
     if (!match.hasMatch()) {
         return std::nullopt;

@@ -13,9 +13,9 @@
 #include "ui/batch_recording.h"
 #include "ui/landscape_recorder.h"
 #include "ui/landscape_window.h"
-#include "ui/record_dialog.h"
 #include "ui/plot_recorder.h"
 #include "ui/plot_widget.h"
+#include "ui/record_dialog.h"
 
 namespace corvane::testing {
 namespace {
