@@ -388,14 +388,15 @@ private:
         std::optional<FinishedRun> finished;
         // The report is made as the window makes it, when the run ends, and
         // kept until the runs before it have written theirs.
-        OneRun one(settings_, formats_, room_,
-                   [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
-                               const SystemFormats& formats) {
-                       finished = FinishedRun{
-                           params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
-                       return std::optional<std::string>();
-                   },
-                   recording.sink.get());
+        OneRun one(
+            settings_, formats_, room_,
+            [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
+                        const SystemFormats& formats) {
+                finished = FinishedRun{
+                    params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
+                return std::optional<std::string>();
+            },
+            recording.sink.get());
         RunController& controller = one.session.controller();
         if (settings_.records.needHistory()) {
             one.session.keepHistory();

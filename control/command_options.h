@@ -50,9 +50,9 @@ struct CommandLine {
     enum class Action { window, batch, help, version };
     Action action = Action::window;
     RunRequest request;
-    std::uint64_t runs = 1;  // --batch only
-    RecordPaths records;     // --batch only
-    bool landscape = false;  // the landscape window opens at start
+    std::uint64_t runs = 1;               // --batch only
+    RecordPaths records;                  // --batch only
+    bool landscape = false;               // the landscape window opens at start
     std::optional<RecordRequest> record;  // --batch only
     // Single-dash options (and an operand straight after one), the window
     // toolkit's own, such as -style=fusion or -platform offscreen.
