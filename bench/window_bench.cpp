@@ -5,7 +5,8 @@
 // more, during which a thread of the benchmark's own posts an event every
 // 5 ms and the window's handling of each is timed, up to a Stop in the
 // middle of a generation. Each of them again with the landscape window open
-// at 1920 x 1080, drawing its landscape as the run goes.
+// at 1920 x 1080, drawing its landscape as the run goes; the table once
+// more with Record Animation... writing the plot as a GIF.
 //
 //   QT_QPA_PLATFORM=offscreen window_bench
 //   xvfb-run -a window_bench          (or any X display in DISPLAY)
@@ -35,6 +36,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -483,17 +485,32 @@ void showLandscape(FrmSwarm& window, bool open) {
     }
 }
 
-// The table's runs, first alone and then with the landscape open; the
-// number of goals missed.
+// A recording of the plot at twice its size as a GIF, from the next Run to
+// its end, as Record Animation... makes it.
+void recordNextRun(FrmSwarm& window) {
+    window.setAskRecording([](QWidget&, const RecordOffer&) {
+        return std::optional<RecordChoice>(
+            RecordChoice{QDir::current().filePath(QStringLiteral("window_bench.gif")), 2, {}});
+    });
+    QTest::keyClick(&window, Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+}
+
+// The table's runs, first alone, then with the landscape open, then with a
+// recording under way; the number of goals missed.
 int runTable(TimingApplication& app, FrmSwarm& window) {
     int missed = 0;
-    for (const bool landscape : {false, true}) {
+    for (const char* beside : {"", ", landscape", ", recording"}) {
+        const bool landscape = std::strcmp(beside, ", landscape") == 0;
+        const bool recording = std::strcmp(beside, ", recording") == 0;
         showLandscape(window, landscape);
         for (const Scenario& scenario : kScenarios) {
+            if (recording) {
+                recordNextRun(window);
+            }
             const Result r = run(app, window, scenario);
             const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
             missed += met ? 0 : 1;
-            const std::string name = std::string(scenario.name) + (landscape ? ", landscape" : "");
+            const std::string name = std::string(scenario.name) + beside;
             std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n", name.c_str(),
                         r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, scenario.goal,
                         met ? "" : " MISSED");
@@ -560,7 +577,8 @@ int main(int argc, char** argv) {
     std::printf(
         "\ntick = the timer's event (showing the generation, labels) plus the repaint after it\n"
         "late = mean time a tick began past its interval after the previous tick's handler\n"
-        "landscape = the landscape window open at 1920 x 1080 beside the main window\n");
+        "landscape = the landscape window open at 1920 x 1080 beside the main window\n"
+        "recording = Record Animation... writing the plot at twice its size as a GIF\n");
     std::fflush(stdout);
     if (!withLiveness) {
         return missed == 0 ? 0 : 1;

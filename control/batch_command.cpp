@@ -12,7 +12,8 @@
 
 namespace corvane {
 
-int runBatchCommand(const CommandLine& line, std::ostream& out, std::ostream& err) {
+int runBatchCommand(const CommandLine& line, std::ostream& out, std::ostream& err,
+                    const RecordingFactory& record) {
     // The numbers and the date as the window, which Qt puts in the user's
     // locale, writes them.
     std::setlocale(LC_ALL, "");
@@ -24,8 +25,8 @@ int runBatchCommand(const CommandLine& line, std::ostream& out, std::ostream& er
     int status = kBatchSucceeded;
     {
         const BatchWatch watch(state, line.runs, ::isatty(STDERR_FILENO) == 1);
-        status =
-            runBatch({line.request, line.runs, 0, line.records}, formats, out, messages, state);
+        status = runBatch({line.request, line.runs, 0, line.records, record}, formats, out,
+                          messages, state);
     }
     err << messages.str();
     return status;

@@ -102,13 +102,15 @@ private:
 // One run with its own session, loaded and with Set Para. pressed.
 struct OneRun {
     OneRun(const BatchSettings& settings, const SystemFormats& formats, const AvailableMemory& room,
-           ReportWriter writeReport)
+           ReportWriter writeReport, FrameSink* recording = nullptr)
         : panel(settings.request),
-          session(SessionParts{panel, surface, formats, jobs, room, std::move(writeReport)}) {
+          session(SessionParts{panel, recording != nullptr ? recording->surface() : surface,
+                               formats, jobs, room, std::move(writeReport)}) {
         if (settings.request.function) {
             session.controller().chooseFunction(*settings.request.function);
         }
         session.controller().onSetPara();
+        session.controller().recordInto(recording);
     }
 
     BatchPanel panel;
@@ -374,16 +376,27 @@ private:
     }
 
     void runOne(std::uint64_t run) {
+        RecordingStart recording;
+        if (settings_.record) {
+            recording = settings_.record(run + 1);
+            if (recording.failure) {
+                fail(*recording.failure);
+                complete(run, std::nullopt);
+                return;
+            }
+        }
         std::optional<FinishedRun> finished;
         // The report is made as the window makes it, when the run ends, and
         // kept until the runs before it have written theirs.
-        OneRun one(settings_, formats_, room_,
-                   [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
-                               const SystemFormats& formats) {
-                       finished = FinishedRun{
-                           params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
-                       return std::optional<std::string>();
-                   });
+        OneRun one(
+            settings_, formats_, room_,
+            [&finished](const SwarmParams& params, const Swarm& swarm, int nIter,
+                        const SystemFormats& formats) {
+                finished = FinishedRun{
+                    params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
+                return std::optional<std::string>();
+            },
+            recording.sink.get());
         RunController& controller = one.session.controller();
         if (settings_.records.needHistory()) {
             one.session.keepHistory();
@@ -392,6 +405,13 @@ private:
         controller.onRun();
         while (one.panel.timerOn() && !one.panel.message() && !stopping()) {
             controller.onTick();
+        }
+        // Closed as the run ends, so a stopped batch leaves a file that plays.
+        if (recording.sink) {
+            if (const auto failure = recording.sink->finish()) {
+                fail(*failure);
+                finished.reset();
+            }
         }
         if (one.panel.message()) {
             fail(*one.panel.message());

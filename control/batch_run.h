@@ -10,6 +10,7 @@
 
 #include "control/command_options.h"
 #include "control/exit_status.h"
+#include "control/frame_sink.h"
 #include "control/run_controller.h"
 
 namespace corvane {
@@ -23,6 +24,8 @@ struct BatchSettings {
     int threads = 0;
     // The history, IOH data and summary asked for.
     RecordPaths records;
+    // Each run's recording, if any; empty: none.
+    RecordingFactory record{};
 };
 
 // What a batch and whoever watches it share while it goes on.

@@ -13,6 +13,7 @@
 
 #include "control/field_messages.h"
 #include "control/utf8_text.h"
+#include "output/animation_encoder.h"
 
 namespace corvane {
 
@@ -29,6 +30,9 @@ enum class Extra {
     summary,
     joinedHistory,
     landscape,
+    record,
+    recordView,
+    recordScale,
     help,
     version
 };
@@ -41,7 +45,7 @@ struct ExtraOption {
 
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
-constexpr std::array<ExtraOption, 11> kExtraOptions{{
+constexpr std::array<ExtraOption, 14> kExtraOptions{{
     {Extra::function, "function", "NAME"},
     {Extra::seed, "seed", "N"},
     {Extra::batch, "batch", ""},
@@ -51,6 +55,9 @@ constexpr std::array<ExtraOption, 11> kExtraOptions{{
     {Extra::summary, "summary", "FILE"},
     {Extra::joinedHistory, "joined", "FILE"},
     {Extra::landscape, "landscape", ""},
+    {Extra::record, "record", "FILE"},
+    {Extra::recordView, "record-view", "VIEW"},
+    {Extra::recordScale, "record-scale", "S"},
     {Extra::help, "help", ""},
     {Extra::version, "version", ""},
 }};
@@ -104,6 +111,19 @@ std::string functionCodes() {
     return codes;
 }
 
+// ".gif, .webm or .mp4", from the writer's table.
+std::string animationSuffixes() {
+    std::string suffixes;
+    const auto formats = animationFormats();
+    for (std::size_t k = 0; k < formats.size(); ++k) {
+        suffixes += (k == 0                    ? ""
+                     : k + 1 == formats.size() ? " or "
+                                               : ", ") +
+                    std::string(formats[k].suffix);
+    }
+    return suffixes;
+}
+
 // What --help says of an option; a "\n" ends a line where the text must.
 std::string helpOf(const ExtraOption& option) {
     switch (option.id) {
@@ -130,6 +150,16 @@ std::string helpOf(const ExtraOption& option) {
                    "joined from a split sweep's parts";
         case Extra::landscape:
             return "open the landscape window at start";
+        case Extra::record:
+            return "with --batch: record run 1 as an animation, one frame a generation at 20 a "
+                   "second; the kind follows the suffix: " +
+                   animationSuffixes() +
+                   "; a %d in FILE records every run, the run's number in its place";
+        case Extra::recordView:
+            return "with --record: what is recorded: plot, the one view a batch can draw "
+                   "without a display (default plot)";
+        case Extra::recordScale:
+            return "with --record: the plot at 1, 2 or 3 times its pixel size (default 1)";
         case Extra::help:
             return "print this help and exit";
         case Extra::version:
@@ -344,6 +374,25 @@ private:
                 runsGiven = true;
                 return std::nullopt;
             }
+            case Extra::record:
+                if (!animationKindOf(value)) {
+                    return invalid(option.name, value,
+                                   "the name must end in " + animationSuffixes());
+                }
+                record().file = std::string(value);
+                return std::nullopt;
+            case Extra::recordView:
+                if (value != "plot") {
+                    return invalid(option.name, value, "choose plot");
+                }
+                record();
+                return std::nullopt;
+            case Extra::recordScale:
+                if (value != "1" && value != "2" && value != "3") {
+                    return invalid(option.name, value, "choose 1, 2 or 3");
+                }
+                record().scale = value[0] - '0';
+                return std::nullopt;
             case Extra::batch:
                 line_.action = CommandLine::Action::batch;
                 return std::nullopt;
@@ -370,6 +419,15 @@ private:
                 return std::nullopt;
         }
         return std::nullopt;
+    }
+
+    // The details may come before the file; a request without one is
+    // refused once the whole line is read.
+    RecordRequest& record() {
+        if (!line_.record) {
+            line_.record.emplace();
+        }
+        return *line_.record;
     }
 
     CommandLine& line_;
@@ -403,6 +461,12 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
     }
     if (line.landscape && line.action == CommandLine::Action::batch) {
         return CommandLineError{"option '--landscape' needs the window, not '--batch'"};
+    }
+    if (line.record && line.record->file.empty()) {
+        return CommandLineError{"options '--record-view' and '--record-scale' need '--record'"};
+    }
+    if (line.record && line.action != CommandLine::Action::batch) {
+        return CommandLineError{"option '--record' needs '--batch'"};
     }
     return line;
 }
@@ -610,6 +674,25 @@ std::string optionValue(const EntryField& field, const RunRecipe& recipe) {
     }
     return std::visit([&](auto member) { return plainNumber(recipe.params.*member); },
                       field.member);
+}
+
+std::optional<std::string> recordingFileFor(const RecordRequest& record, std::uint64_t run) {
+    std::string name;
+    bool numbered = false;
+    for (std::size_t k = 0; k < record.file.size(); ++k) {
+        if (record.file[k] == '%' && k + 1 < record.file.size() &&
+            (record.file[k + 1] == 'd' || record.file[k + 1] == '%')) {
+            const bool number = record.file[++k] == 'd';
+            numbered = numbered || number;
+            name += number ? std::to_string(run) : "%";
+        } else {
+            name += record.file[k];
+        }
+    }
+    if (!numbered && run != 1) {
+        return std::nullopt;
+    }
+    return name;
 }
 
 std::string repeatCommand(const RunRecipe& recipe) {

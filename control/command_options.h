@@ -38,13 +38,22 @@ struct RecordPaths {
     bool any() const { return history || ioh || summary; }
 };
 
+// A batch's recording: the file (a "%d" in it stands for the run's number,
+// and then every run is recorded, otherwise run 1 alone) and the plot's
+// scale.
+struct RecordRequest {
+    std::string file;
+    int scale = 1;
+};
+
 struct CommandLine {
     enum class Action { window, batch, help, version };
     Action action = Action::window;
     RunRequest request;
-    std::uint64_t runs = 1;  // --batch only
-    RecordPaths records;     // --batch only
-    bool landscape = false;  // the landscape window opens at start
+    std::uint64_t runs = 1;               // --batch only
+    RecordPaths records;                  // --batch only
+    bool landscape = false;               // the landscape window opens at start
+    std::optional<RecordRequest> record;  // --batch only
     // Single-dash options (and an operand straight after one), the window
     // toolkit's own, such as -style=fusion or -platform offscreen.
     std::vector<std::string_view> toolkitArguments;
@@ -73,6 +82,10 @@ std::string optionsHelp();
 // the field's keys could type it, otherwise the value Set Para. read from it
 // written plainly.
 std::string optionValue(const EntryField& field, const RunRecipe& recipe);
+
+// The file run `run` (from 1) is recorded to: "%d" replaced by its number,
+// "%%" by "%"; a name without "%d" records run 1 alone.
+std::optional<std::string> recordingFileFor(const RecordRequest& record, std::uint64_t run);
 
 // The command line that repeats the run exactly, its report bar the date:
 // every field, the function and the seed, quoted for a POSIX shell.

@@ -14,6 +14,7 @@
 #include "control/entry_fields.h"
 #include "control/field_messages.h"
 #include "control/field_parsing.h"
+#include "control/frame_sink.h"
 #include "control/generation_watcher.h"
 #include "control/memory_rule.h"
 #include "engine/benchmarks.h"
@@ -319,6 +320,12 @@ void RunController::showGeneration() {
     }
     if (watcher_ != nullptr) {
         watcher_->generationShown(records_.params, records_.swarm, flags.iterCount, summary);
+    }
+    // After the watcher: a recording of the landscape shows the dots it took.
+    if (recording_ != nullptr) {
+        const BenchmarkFunction* function = findFunction(records_.params.funType);
+        recording_->generationShown({function != nullptr ? function->caption : std::string_view{},
+                                     flags.iterCount, summary.bestValue});
     }
     std::optional<std::string> writeError;
     if (summary.terminated) {

@@ -19,6 +19,7 @@ namespace corvane {
 class ControlPanel;
 class GenerationWatcher;
 class JobRunner;
+class FrameSink;
 class RandomSource;
 class RunHistory;
 class Swarm;
@@ -89,6 +90,9 @@ public:
     const std::optional<ShownGeneration>& lastShown() const { return lastShown_; }
     // What a click in the function list, or the command line's choice, does.
     void chooseFunction(FunctionCode code);
+    // Every generation shown from now on is handed to sink as well, which
+    // must outlive the controller's use of it; nullptr: to none.
+    void recordInto(FrameSink* sink) { recording_ = sink; }
 
     void onLoad();
     void onSetPara();
@@ -153,6 +157,7 @@ private:
     std::optional<ShownGeneration> lastShown_;
     RunHistory* history_ = nullptr;
     GenerationWatcher* watcher_ = nullptr;
+    FrameSink* recording_ = nullptr;
 
     JobRunner& jobs_;
     Ahead ahead_ = Ahead::none;

@@ -18,9 +18,7 @@ double scaledAxis(float c, double maxP, double halfExtent) {
 // From 2^63 on a value has no int64 floor; NaN fails the comparison too.
 constexpr double kLimit = 9223372036854775808.0;
 
-constexpr Rgb kDotColours[] = {kBlack, kRed, kYellow, kWhite};
-
-Rgb colourOf(DotKind kind) { return kDotColours[static_cast<std::size_t>(kind)]; }
+Rgb colourOf(DotKind kind) { return kPlotColours[static_cast<std::size_t>(kind)]; }
 
 // Every dot of a batch mapped, with no branch, so the dots go through the
 // divisions several at a time. From 0 on the floor is the truncation; a dot

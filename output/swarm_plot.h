@@ -10,6 +10,10 @@
 
 namespace corvane {
 
+// Every colour the plot draws with, in DotKind's order: the erase dot is
+// the background.
+inline constexpr std::array<Rgb, 4> kPlotColours{kBlack, kRed, kYellow, kWhite};
+
 // The plane of the first two coordinates, zoomed tenfold on the centre of
 // the initial scatter: -maxP/10..maxP/10 fills the surface.
 class SwarmPlot final : public DotPlotter {

@@ -36,12 +36,13 @@ shopt -u nullglob
 deb=${debs[0]}
 
 # Control fields: shlibdeps must have turned the linked libraries into
-# Depends, or the package would install without Qt or SLEEF.
+# Depends, or the package would install without Qt, SLEEF or the FFmpeg
+# libraries that write animations.
 field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Package)" = corvane ] || fail "package name is '$(field Package)'"
 [ "$(field Version)" = "$version" ] || fail "version is '$(field Version)', not $version"
 depends=$(field Depends)
-for lib in libc6 libqt6widgets6 libsleef3; do
+for lib in libc6 libqt6widgets6 libsleef3 libavcodec59 libavformat59 libswscale6 libavutil57; do
   grep -Eq "(^|, )${lib}[a-z0-9]*( |,|$)" <<<"$depends" ||
     fail "Depends lacks $lib: '$depends'"
 done
@@ -60,7 +61,7 @@ expected=$(
 $(for size in "${icon_sizes[@]}"; do
     echo "-rw-r--r-- ./usr/share/icons/hicolor/${size}x$size/apps/$app_id.png"
   done)
-$(for doc in "$source_dir"/docs/*.md "$source_dir"/docs/*.png; do
+$(for doc in "$source_dir"/docs/*.md "$source_dir"/docs/*.png "$source_dir"/docs/*.gif; do
     echo "-rw-r--r-- ./usr/share/doc/corvane/docs/${doc##*/}"
   done)
 EOF

@@ -8,10 +8,12 @@ cd "$(dirname "$0")/.."
 
 # What "start" needs to build the program in the release preset: the
 # compiler and build tools, the libraries it links (Qt, OpenGL's headers for
-# Qt's, SLEEF), rsvg-convert for its icons and dpkg-buildflags for Debian's
-# hardening flags. A library the program links goes here.
+# Qt's, SLEEF, FFmpeg's libraries for the animations), rsvg-convert for its
+# icons and dpkg-buildflags for Debian's hardening flags. A library the
+# program links goes here.
 packages=(
   g++ cmake ninja-build pkg-config qt6-base-dev libgl-dev libsleef-dev
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   librsvg2-bin dpkg-dev
 )
 

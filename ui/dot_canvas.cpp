@@ -41,6 +41,18 @@ DotCanvas::DotCanvas(QSize visible, double ratio, QRgb background)
 
 void DotCanvas::fill(QRgb colour) { std::fill(pixels_.begin(), pixels_.end(), colour); }
 
+void DotCanvas::copy(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB32);
+    const int stride = columns_.padded();
+    const int width = std::min(rgb.width(), visible_.width());
+    for (int y = 0; y < std::min(rgb.height(), visible_.height()); ++y) {
+        const auto* from = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        QRgb* to = pixels_.data() + static_cast<std::ptrdiff_t>(rows_.margin() + y) * stride +
+                   columns_.margin();
+        std::copy(from, from + width, to);
+    }
+}
+
 QImage DotCanvas::view() const {
     const int stride = columns_.padded();
     const QRgb* origin =

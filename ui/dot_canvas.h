@@ -35,6 +35,8 @@ public:
     QSize size() const { return visible_; }
     double ratio() const { return ratio_; }
     void fill(QRgb colour);
+    // The visible part replaced by a picture of its size.
+    void copy(const QImage& picture);
     // Square dots of kDotSize logical pixels, each centred on its logical
     // pixel, in order, each written over the ones before it.
     void draw(std::span<const CanvasDot> dots) { draw_(*this, dots); }

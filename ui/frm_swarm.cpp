@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
@@ -123,10 +125,11 @@ FrmSwarm::FrmSwarm(WindowPanel::Quit quit, const RunRequest& request, QWidget* p
     : QWidget(parent),
       widgets_((installAccessibleFactory(), buildControls(*this))),
       surface_(*widgetAs<PlotWidget>(Item::picSwarm1)),
+      tee_(surface_),
       panel_(*this, widgets_, timer_, std::move(quit)),
       // The engine and the courier come last, so they stop first; the
       // session takes them now and uses them only once it is loaded.
-      session_(SessionParts{panel_, surface_, formats_, engine_, memoryRoomNow,
+      session_(SessionParts{panel_, tee_, formats_, engine_, memoryRoomNow,
                             [this](const SwarmParams& params, const Swarm& swarm, int nIter,
                                    const SystemFormats& formats) {
                                 return courier_.appendReport(params, swarm, nIter, formats);
@@ -156,6 +159,7 @@ FrmSwarm::~FrmSwarm() {
     // focused field on the way out is no move to check. The engine goes
     // before anything it draws on or computes with.
     engine_.stop();
+    stopRecording(false);
     courier_.stop();
     tearingDown_ = true;
     for (QWidget*& w : widgets_) {
@@ -247,8 +251,13 @@ void FrmSwarm::handle(const std::function<void()>& event, const QWidget* pressed
     QWidget* next = widget(focusNext);
     const bool nextWasOff = !next->isEnabled();
     focusNext_ = focusNext;
+    // Exit closes the recording's file first.
+    if (pressed == widget(Item::cmdExit)) {
+        stopRecording();
+    }
     event();
     focusNext_.reset();
+    followRecording();
     showLastRun();
     QWidget* focused = focusWidget();
     if (focused == nullptr) {
@@ -345,6 +354,117 @@ void FrmSwarm::setUpPlotMenu() {
             }
         });
     copyRun_->setEnabled(false);
+    record_ = &plotMenu_.addEntry(QStringLiteral("Record Animation..."),
+                                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                                  [this] { recordAnimation(false); });
+    stopRecording_ = &plotMenu_.addEntry(QStringLiteral("Stop Recording"),
+                                         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+                                         [this] { stopRecording(); });
+    // The same two in the landscape window's menu, for its picture.
+    recordLandscape_ = landscapeWindow_.addEntry(QStringLiteral("Record Animation..."),
+                                                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A),
+                                                 [this] { recordAnimation(true); });
+    stopRecordingLandscape_ = landscapeWindow_.addEntry(
+        QStringLiteral("Stop Recording"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E),
+        [this] { stopRecording(); });
+    showRecordingEntries();
+}
+
+void FrmSwarm::recordAnimation(bool landscape) {
+    if (recorder_) {
+        return;
+    }
+    const std::optional<RunRecipe>& run = runController().lastRun();
+    const BenchmarkFunction* function =
+        findFunction(run ? run->params.funType : session_.params().funType);
+    const QString proposed = QDir::current().filePath(
+        QStringLiteral("corvane-%1%2.gif")
+            .arg(QString::fromUtf8(function != nullptr ? function->name.data() : "plot"),
+                 landscape ? QStringLiteral("-landscape") : QString()));
+    QWidget& asking = landscape ? static_cast<QWidget&>(landscapeWindow_) : *this;
+    const std::optional<RecordChoice> choice =
+        askRecording_(asking, {proposed, landscape, landscapeWindow_.size()});
+    if (!choice) {
+        return;
+    }
+    std::string failure;
+    recorder_ = startRecording(*choice, landscape, failure);
+    if (!recorder_) {
+        showWarning(asking, QString::fromStdString(failure));
+        return;
+    }
+    runController().recordInto(recorder_.get());
+    showRecordingEntries();
+}
+
+std::unique_ptr<WindowRecording> FrmSwarm::startRecording(const RecordChoice& choice,
+                                                          bool landscape, std::string& failure) {
+    // Chosen before Run, the recording starts at generation 1; joining a
+    // run, at the next generation shown.
+    recordingSawRun_ = flags().stopFlag == 0;
+    if (landscape) {
+        return LandscapeRecorder::start(
+            choice.fileName.toStdString(), choice.size,
+            [this](QSize size) { return landscapeWindow_.picture(size); }, failure);
+    }
+    auto& plot = *widgetAs<PlotWidget>(Item::picSwarm1);
+    std::unique_ptr<PlotRecorder> recorder =
+        PlotRecorder::start(choice.fileName.toStdString(), plot.innerSize(), choice.scale, failure);
+    if (!recorder) {
+        return nullptr;
+    }
+    // Before Run it sees the run's first wipe and every dot; joining a run,
+    // it starts from the plot's picture.
+    if (recordingSawRun_) {
+        recorder->startFrom([&plot] { return plotPicture(plot); });
+    }
+    plotRecording_ = recorder.get();
+    tee_.attach(plotRecording_);
+    return recorder;
+}
+
+void FrmSwarm::stopRecording(bool tell) {
+    if (!recorder_) {
+        return;
+    }
+    tee_.attach(nullptr);
+    plotRecording_ = nullptr;
+    runController().recordInto(nullptr);
+    const std::unique_ptr<WindowRecording> recorder = std::move(recorder_);
+    // Ended before its first frame, the empty file goes without a word.
+    const bool recorded = recorder->framesShown() > 0;
+    const std::optional<std::string> failure = recorder->finish();
+    showRecordingEntries();
+    if (failure && tell && recorded) {
+        showWarning(*this, QString::fromStdString(*failure));
+    }
+}
+
+void FrmSwarm::followRecording() {
+    if (!recorder_) {
+        return;
+    }
+    if (flags().stopFlag == 0) {
+        recordingSawRun_ = true;
+    }
+    // A failure ends it at once; otherwise it ends with the run it saw.
+    if (recorder_->failure() || (flags().stopFlag != 0 && recordingSawRun_)) {
+        stopRecording();
+    }
+}
+
+void FrmSwarm::showRecordingEntries() {
+    const QString stop =
+        recorder_ ? QStringLiteral("Stop Recording %1")
+                        .arg(QFileInfo(QString::fromStdString(recorder_->fileName())).fileName())
+                  : QStringLiteral("Stop Recording");
+    for (QAction* record : {record_, recordLandscape_}) {
+        record->setEnabled(!recorder_);
+    }
+    for (QAction* entry : {stopRecording_, stopRecordingLandscape_}) {
+        entry->setEnabled(recorder_ != nullptr);
+        entry->setText(stop);
+    }
 }
 
 void FrmSwarm::showLandscape() {
@@ -416,6 +536,7 @@ void FrmSwarm::keyPressEvent(QKeyEvent* event) {
 
 void FrmSwarm::closeEvent(QCloseEvent* event) {
     event->accept();
+    stopRecording();
     // As Exit: the engine stops first.
     runController().onExit();
 }

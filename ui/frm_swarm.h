@@ -54,10 +54,13 @@
 #include "ui/empty_field_guard.h"
 #include "ui/file_saving.h"
 #include "ui/history_window.h"
+#include "ui/landscape_recorder.h"
 #include "ui/landscape_window.h"
 #include "ui/parameter_entry.h"
 #include "ui/plot_menu.h"
+#include "ui/plot_recorder.h"
 #include "ui/plot_widget.h"
+#include "ui/record_dialog.h"
 #include "ui/thread_calls.h"
 #include "ui/tick_timer.h"
 #include "ui/window_layout.h"
@@ -93,6 +96,10 @@ public:
     void setAskSaveName(AskSaveName ask) { askSaveName_ = std::move(ask); }
     const RunController& controller() const { return session_.controller(); }
     const JobThread& engine() const { return engine_; }
+    // How Record Animation... asks what to record; a dialog unless set.
+    void setAskRecording(AskRecording ask) { askRecording_ = std::move(ask); }
+    // The recording under way, if any.
+    const WindowRecording* recording() const { return recorder_.get(); }
     // Reports a pipe, a socket or a device does not take at once go on
     // through it, its message coming when a reader gives up taking them.
     ReportCourier& courier() { return courier_; }
@@ -136,6 +143,15 @@ private:
     // The worker's news, on the window's thread.
     void hearEngine();
     void savePicture();
+    // Of the plot, or of the landscape window's picture.
+    void recordAnimation(bool landscape);
+    std::unique_ptr<WindowRecording> startRecording(const RecordChoice& choice, bool landscape,
+                                                    std::string& failure);
+    // Closes the recording's file; its message in a warning box if told.
+    void stopRecording(bool tell = true);
+    // After every event: a recording ends with its run, or at a failure.
+    void followRecording();
+    void showRecordingEntries();
 
     RunController& runController() { return session_.controller(); }
     const RunFlags& flags() const { return session_.flags(); }
@@ -144,6 +160,7 @@ private:
     ItemWidgets widgets_;
     TickTimer timer_;
     PlotWidgetSurface surface_;
+    RecordingTee tee_;
     WindowPanel panel_;
     RunSession session_;
     ParameterEntry entry_;
@@ -153,7 +170,17 @@ private:
     PlotMenu plotMenu_;
     QAction* step_ = nullptr;
     QAction* copyRun_ = nullptr;
+    QAction* record_ = nullptr;
+    QAction* stopRecording_ = nullptr;
+    QAction* recordLandscape_ = nullptr;
+    QAction* stopRecordingLandscape_ = nullptr;
     AskSaveName askSaveName_ = askWithFileDialog;
+    AskRecording askRecording_ = askWithRecordDialog;
+    std::unique_ptr<WindowRecording> recorder_;
+    // The same recording where it is of the plot, which the tee feeds.
+    PlotRecorder* plotRecording_ = nullptr;
+    // The recording has seen its run going; it ends when the run does.
+    bool recordingSawRun_ = false;
     std::optional<std::uint64_t> shownSeed_;
     bool tearingDown_ = false;
     std::optional<Item> focusNext_;

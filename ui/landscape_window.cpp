@@ -303,6 +303,11 @@ QImage LandscapeWindow::picture() {
     return landscapeImage(scene_, size(), devicePixelRatioF(), palette());
 }
 
+QImage LandscapeWindow::picture(QSize size) {
+    refreshScene();
+    return landscapeImage(scene_, size, 1.0, palette());
+}
+
 QString LandscapeWindow::title() const {
     const BenchmarkFunction* function = functionOf(run_);
     if (function == nullptr) {

@@ -51,6 +51,11 @@ public:
 
     // The picture as the window shows it, at its pixel ratio.
     QImage picture();
+    // The picture drawn now at a size of its own, one pixel a logical pixel.
+    QImage picture(QSize size);
+    // An entry of the window's menu, its shortcut working in the window.
+    QAction* addEntry(const QString& text, const QKeySequence& shortcut,
+                      std::function<void()> triggered);
     const LandscapeScene& scene() const { return scene_; }
     QRectF plotRect() const { return landscapeLayout(QSizeF(size())).plot; }
     const QMenu& menu() const { return menu_; }
@@ -76,8 +81,6 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    QAction* addEntry(const QString& text, const QKeySequence& shortcut,
-                      std::function<void()> triggered);
     void setUpMenu();
     void setFrame(const ViewFrame& frame);
     void zoomBy(double factor, QPointF aboutPixel);

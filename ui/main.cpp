@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "control/batch_command.h"
+#include "ui/batch_recording.h"
 #include "ui/command_line.h"
 #include "ui/display_watch.h"
 #include "ui/frm_swarm.h"
@@ -35,7 +36,10 @@ int main(int argc, char* argv[]) {
     }
     const auto& line = *std::get_if<corvane::CommandLine>(&command);
     if (line.action == corvane::CommandLine::Action::batch) {
-        return corvane::runBatchCommand(line, std::cout, std::cerr);
+        // Recorded without a display: the frames are QImages alone.
+        return corvane::runBatchCommand(
+            line, std::cout, std::cerr,
+            line.record ? corvane::plotRecordings(*line.record) : corvane::RecordingFactory{});
     }
 
     corvane::prepareForWindow();

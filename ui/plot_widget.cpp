@@ -17,6 +17,8 @@ namespace corvane {
 
 namespace {
 
+constexpr int kPlotLineWidth = 2;
+
 // Screen readers hear the plot as a picture, not as an empty frame.
 QAccessibleInterface* accessiblePlot(const QString& /*className*/, QObject* object) {
     if (auto* plot = dynamic_cast<PlotWidget*>(object)) {
@@ -34,7 +36,7 @@ PlotWidget::PlotWidget(QWidget* parent)
         return true;
     }();
     setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    setLineWidth(2);
+    setLineWidth(kPlotLineWidth);
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     allocate();
@@ -176,14 +178,24 @@ void placeOnCanvas(std::span<const SurfaceDot> dots, CanvasDot* placed) {
 
 }  // namespace
 
-void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
+void placeDots(std::span<const SurfaceDot> dots,
+               const std::function<void(std::span<const CanvasDot>)>& draw) {
     // As many at a time as the plot hands over.
     std::array<CanvasDot, kBatchDots> batch;
     for (std::size_t first = 0; first < dots.size(); first += kBatchDots) {
         const std::size_t count = std::min(kBatchDots, dots.size() - first);
         placeOnCanvas(dots.subspan(first, count), batch.data());
-        widget_.drawDots({batch.data(), count});
+        draw({batch.data(), count});
     }
+}
+
+void PlotWidgetSurface::setPoints(std::span<const SurfaceDot> dots) {
+    placeDots(dots, [this](std::span<const CanvasDot> batch) { widget_.drawDots(batch); });
+}
+
+QSize plotInnerSize() {
+    const int frame = 2 * kPlotLineWidth;
+    return pixelRect(rowOf(Item::picSwarm1).twips).size() - QSize(frame, frame);
 }
 
 void PlotWidgetSurface::present() { widget_.present(); }

@@ -4,6 +4,7 @@
 #include <QFrame>
 
 #include <cstddef>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -71,6 +72,15 @@ private:
     QSize innerSize_;
     QColor background_;
 };
+
+// The plot's inner area in logical pixels as the window lays it out, frame
+// aside: what a recording without a window draws on.
+QSize plotInnerSize();
+
+// Dots in twips placed on logical pixels, as the window's plot places
+// them, and handed to draw a batch at a time.
+void placeDots(std::span<const SurfaceDot> dots,
+               const std::function<void(std::span<const CanvasDot>)>& draw);
 
 // What output/ draws on: the plot's inner area measured in twips.
 class PlotWidgetSurface final : public PlotSurface {

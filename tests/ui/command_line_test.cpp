@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -64,6 +65,16 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--batch", "--runs=0"},
          "corvane: invalid argument '0' for '--runs': a whole number from 1 to 1000000000\n"},
         {{"--runs=3"}, "corvane: option '--runs' needs '--batch'\n"},
+        {{"--batch", "--record=run.png"},
+         "corvane: invalid argument 'run.png' for '--record': the name must end in .gif, .webm "
+         "or .mp4\n"},
+        {{"--batch", "--record=a.gif", "--record-scale=4"},
+         "corvane: invalid argument '4' for '--record-scale': choose 1, 2 or 3\n"},
+        {{"--batch", "--record=a.gif", "--record-view=window"},
+         "corvane: invalid argument 'window' for '--record-view': choose plot\n"},
+        {{"--record=a.gif"}, "corvane: option '--record' needs '--batch'\n"},
+        {{"--batch", "--record-scale=2"},
+         "corvane: options '--record-view' and '--record-scale' need '--record'\n"},
         {{"--batch=yes"}, "corvane: option '--batch' doesn't allow an argument\n"},
         {{"--landscape=yes"}, "corvane: option '--landscape' doesn't allow an argument\n"},
         {{"--batch", "--landscape"},
@@ -154,7 +165,7 @@ TEST(CommandLine, TakesWhatSetParaAccepts) {
 
 TEST(CommandLine, LongOptionsMayBeAbbreviated) {
     const Answer answer = read({"--pop=20", "--dim", "3", "--max-p=50", "--out=x.txt", "--f",
-                                "griewank", "--se=4", "--b", "--r=2", "--inert=0.5"});
+                                "griewank", "--se=4", "--b", "--ru=2", "--inert=0.5"});
     ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
     const auto& line = std::get<CommandLine>(answer.result);
     const auto text = [&line](Control id) { return line.request.fieldTexts[entryIndex(id)]; };
@@ -247,6 +258,35 @@ TEST(CommandLine, BatchRunsAndTheToolkitsOwnOptions) {
     const Answer all = read(words);
     ASSERT_TRUE(std::holds_alternative<CommandLine>(all.result)) << all.err;
     EXPECT_EQ(std::get<CommandLine>(all.result).toolkitArguments, words);
+}
+
+TEST(CommandLine, RecordingTakesTheFileAndTheScale) {
+    const Answer answer =
+        read({"--batch", "--record-scale=3", "--record=talk.WEBM", "--record-view=plot"});
+    ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+    const auto& record = std::get<CommandLine>(answer.result).record;
+    ASSERT_TRUE(record.has_value());
+    EXPECT_EQ(record->file, "talk.WEBM");
+    EXPECT_EQ(record->scale, 3);
+    EXPECT_FALSE(std::get<CommandLine>(read({"--batch"}).result).record.has_value());
+}
+
+TEST(RecordingFile, PercentDRecordsEveryRunUnderItsNumber) {
+    struct Row {
+        const char* pattern;
+        std::uint64_t run;
+        std::optional<std::string> file;
+    };
+    const Row rows[] = {
+        {"run.gif", 1, "run.gif"},         {"run.gif", 2, std::nullopt},
+        {"run-%d.gif", 1, "run-1.gif"},    {"run-%d.gif", 12, "run-12.gif"},
+        {"100%%-%d.mp4", 3, "100%-3.mp4"}, {"100%%.mp4", 2, std::nullopt},
+        {"%s-%d.webm", 4, "%s-4.webm"},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(recordingFileFor({row.pattern, 1}, row.run), row.file)
+            << row.pattern << " run " << row.run;
+    }
 }
 
 TEST(CommandLine, HelpAndVersionWin) {
@@ -354,7 +394,7 @@ TEST(CommandLine, TheManualPageNamesEveryOption) {
             << option;
         ++options;
     }
-    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 11);
+    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 14);
 }
 
 }  // namespace

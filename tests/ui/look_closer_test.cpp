@@ -57,6 +57,8 @@ TEST_F(LookCloser, EveryEntryHasItsNameAndShortcut) {
         {QStringLiteral("Copy Picture"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C)},
         {QStringLiteral("Save Picture..."), QKeySequence(Qt::CTRL | Qt::Key_S)},
         {QStringLiteral("Copy Run as Command"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R)},
+        {QStringLiteral("Record Animation..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A)},
+        {QStringLiteral("Stop Recording"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E)},
     };
     for (const Row& row : rows) {
         QAction* action = entry(row.text);

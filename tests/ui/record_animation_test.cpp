@@ -1,0 +1,272 @@
+#include <QAction>
+#include <QMenu>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "control/batch_run.h"
+#include "output/system_formats.h"
+#include "tests/support/decoded_animation.h"
+#include "tests/support/scratch_dir.h"
+#include "tests/support/window_test.h"
+#include "ui/batch_recording.h"
+#include "ui/landscape_recorder.h"
+#include "ui/landscape_window.h"
+#include "ui/plot_recorder.h"
+#include "ui/plot_widget.h"
+#include "ui/record_dialog.h"
+
+namespace corvane::testing {
+namespace {
+
+// A short Rastrigin run whose swarm gathers where the plot shows it.
+RunRequest shortRun(const std::string& results) {
+    RunRequest request;
+    request.seed = 20270103;
+    request.function = FunctionCode::rastrigin;
+    request.fieldTexts[entryIndex(Control::MaxIterText)] = "60";
+    request.fieldTexts[entryIndex(Control::DimensionText)] = "2";
+    request.fieldTexts[entryIndex(Control::OutFileText)] = results;
+    return request;
+}
+
+class RecordAnimation : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        openWith(shortRun(resultsPath().toStdString()));
+    }
+
+    void openWith(const RunRequest& request) {
+        window_ = std::make_unique<FrmSwarm>([this] { ++quitCalls_; }, request);
+        window_->show();
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        window_->setAskRecording([this](QWidget&, const RecordOffer&) { return choice_; });
+    }
+
+    QAction* entry(const QString& start) {
+        for (QAction* action : window().plotMenu().menu().actions()) {
+            if (action->text().startsWith(start)) {
+                return action;
+            }
+        }
+        ADD_FAILURE() << "no " << start.toStdString();
+        return nullptr;
+    }
+
+    std::string record(const char* name, int scale) {
+        std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
+        choice_ = RecordChoice{QString::fromStdString(file), scale, {}};
+        QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+        return file;
+    }
+
+    // The same run from the batch, recorded as --record would.
+    std::string batchRecording(const char* name, int scale) {
+        std::string file = scratchPath(QString::fromUtf8(name)).toStdString();
+        BatchSettings settings;
+        settings.request = shortRun(scratchPath(QStringLiteral("batch.txt")).toStdString());
+        settings.record = plotRecordings({file, scale});
+        BatchState state;
+        std::ostringstream lines;
+        std::ostringstream messages;
+        EXPECT_EQ(runBatch(settings, LocaleFormats(), lines, messages, state), kBatchSucceeded)
+            << messages.str();
+        return file;
+    }
+
+    static QSize frameSize(int scale) { return PlotRecorder::frameSize(plotInnerSize(), scale); }
+
+    static DecodedAnimation decoded(const std::string& file, int scale) {
+        const QSize size = frameSize(scale);
+        return decodeAnimation(file, size.width(), size.height());
+    }
+
+    int shownGeneration() { return labelText(Item::Label_gen).toInt(); }
+
+    enum class End { stop, stopRecording, closeBox };
+    void end(End how) {
+        switch (how) {
+            case End::stop:
+                click(Item::cmdStop);
+                break;
+            case End::stopRecording:
+                QTest::keyClick(&window(), Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+                break;
+            case End::closeBox:
+                window().close();
+                break;
+        }
+    }
+
+    std::optional<RecordChoice> choice_;
+};
+
+// Chosen before Run, the window's recording holds every generation, and
+// the batch's recording of the same fields and seed is the same file.
+TEST_F(RecordAnimation, WindowAndBatchWriteTheSameFileFromGenerationOne) {
+    EXPECT_EQ(plotInnerSize(), get<PlotWidget>(Item::picSwarm1)->innerSize());
+    const std::string windowFile = record("window.gif", 2);
+    ASSERT_NE(window().recording(), nullptr);
+    EXPECT_FALSE(entry(QStringLiteral("Record Animation..."))->isEnabled());
+    EXPECT_EQ(entry(QStringLiteral("Stop Recording"))->text(),
+              QStringLiteral("Stop Recording window.gif"));
+    ASSERT_TRUE(runToTheEnd());
+    EXPECT_EQ(window().recording(), nullptr) << "closed as the run ended";
+    EXPECT_TRUE(entry(QStringLiteral("Record Animation..."))->isEnabled());
+
+    const DecodedAnimation frames = decoded(windowFile, 2);
+    ASSERT_EQ(frames.frames.size(), static_cast<std::size_t>(shownGeneration()));
+    EXPECT_NEAR(frames.durations.back(), 2.0, 1e-9);
+    const std::string batchFile = batchRecording("batch.gif", 2);
+    EXPECT_TRUE(readFile(windowFile) == readFile(batchFile));
+    EXPECT_TRUE(readFile(batchRecording("again.gif", 2)) == readFile(batchFile));
+}
+
+// Joining a run under way, the recording starts at the next generation
+// shown, with the picture the batch drew at that generation.
+TEST_F(RecordAnimation, JoiningARunStartsAtTheNextGenerationShown) {
+    click(Item::cmdStart);
+    click(Item::cmdSwarm);
+    click(Item::cmdPause);
+    for (int step = 0; step < 5; ++step) {
+        QTest::keyClick(&window(), Qt::Key_F10);
+        window().finishEngineWork();
+    }
+    ASSERT_EQ(shownGeneration(), 5);
+    const std::string windowFile = record("joined.gif", 1);
+    click(Item::cmdPause);
+    ASSERT_TRUE(waitUntilIdle());
+    const int last = shownGeneration();
+
+    const DecodedAnimation joined = decoded(windowFile, 1);
+    const DecodedAnimation whole = decoded(batchRecording("whole.gif", 1), 1);
+    ASSERT_EQ(whole.frames.size(), static_cast<std::size_t>(last));
+    ASSERT_EQ(joined.frames.size(), static_cast<std::size_t>(last - 5));
+    EXPECT_TRUE(joined.frames.front().pixels == whole.frames[5].pixels) << "generation 6";
+    EXPECT_TRUE(joined.frames.back().pixels == whole.frames.back().pixels) << "the last";
+}
+
+// Stop, Stop Recording and the close box (Exit is off while a run goes on)
+// close the file, which plays up to there.
+TEST_F(RecordAnimation, StopStopRecordingAndTheCloseBoxCloseTheFile) {
+    struct Row {
+        const char* name;
+        End end;
+        bool runGoesOn;  // after the recording ended
+    };
+    const Row rows[] = {
+        {"stop.gif", End::stop, false},
+        {"stop-recording.gif", End::stopRecording, true},
+        {"close-box.gif", End::closeBox, false},
+    };
+    for (const Row& row : rows) {
+        const std::string file = record(row.name, 1);
+        click(Item::cmdStart);
+        click(Item::cmdSwarm);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return window().recording()->framesShown() >= 3; },
+                                    kRunTimeoutMs));
+        end(row.end);
+        EXPECT_EQ(window().recording(), nullptr) << row.name;
+        const std::size_t frames = decoded(file, 1).frames.size();
+        EXPECT_GE(frames, 3U) << row.name;
+        if (row.runGoesOn) {
+            EXPECT_TRUE(window().timer().isActive()) << "the run goes on";
+            ASSERT_TRUE(waitUntilIdle());
+            EXPECT_EQ(decoded(file, 1).frames.size(), frames) << "nothing after Stop Recording";
+        }
+        if (row.end == End::closeBox) {
+            break;
+        }
+        if (widget(Item::cmdStop)->isEnabled()) {
+            click(Item::cmdStop);
+        }
+        ASSERT_TRUE(waitUntilIdle());
+    }
+}
+
+TEST_F(RecordAnimation, AFileThatCannotBeWrittenIsSaidInAWarningBox) {
+    const ScratchDir dir{"corvane-record-"};
+    const std::filesystem::path full = dir.path() / "full.gif";
+    std::filesystem::create_symlink("/dev/full", full);
+    ModalCloser closer;
+    choice_ = RecordChoice{QString::fromStdString(full.string()), 3, {}};
+    QTest::keyClick(&window(), Qt::Key_A, Qt::ControlModifier | Qt::ShiftModifier);
+    ASSERT_NE(window().recording(), nullptr);
+    ASSERT_TRUE(runToTheEnd());
+    ASSERT_TRUE(QTest::qWaitFor([&closer] { return !closer.seen().empty(); }, kRunTimeoutMs));
+    EXPECT_EQ(closer.seen().front().text.toStdString(), "The animation could not be written to \"" +
+                                                            full.string() +
+                                                            "\": No space left on device.");
+    EXPECT_EQ(window().recording(), nullptr);
+
+    choice_ = RecordChoice{scratchPath(QStringLiteral("no-such-folder/run.gif")), 1, {}};
+    entry(QStringLiteral("Record Animation..."))->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&closer] { return closer.seen().size() == 2; }, kRunTimeoutMs));
+    EXPECT_TRUE(closer.seen().back().text.contains(QStringLiteral("No such file or directory")))
+        << closer.seen().back().text.toStdString();
+    EXPECT_EQ(window().recording(), nullptr);
+}
+
+// The landscape window's own entry records its picture at the size chosen,
+// an odd one here, captioned as the plot's frames are, one a generation.
+TEST_F(RecordAnimation, TheLandscapeWindowRecordsItsPictureAtTheSizeChosen) {
+    ModalCloser closer;
+    LandscapeWindow& landscape = window().landscapeWindow();
+    QAction* record = nullptr;
+    for (QAction* action : landscape.menu().actions()) {
+        if (action->text() == QStringLiteral("Record Animation...")) {
+            record = action;
+        }
+    }
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_A));
+    const QSize size(321, 181);
+    const std::string file = scratchPath(QStringLiteral("landscape.webm")).toStdString();
+    choice_ = RecordChoice{QString::fromStdString(file), 1, size};
+    record->trigger();
+    ASSERT_NE(window().recording(), nullptr);
+    EXPECT_FALSE(entry(QStringLiteral("Record Animation..."))->isEnabled()) << "one at a time";
+    ASSERT_TRUE(runToTheEnd());
+    EXPECT_EQ(window().recording(), nullptr);
+
+    const QSize frame = LandscapeRecorder::frameSize(size);
+    const DecodedAnimation decoded = decodeAnimation(file, frame.width(), frame.height());
+    ASSERT_EQ(decoded.frames.size(), static_cast<std::size_t>(shownGeneration() + 39));
+    EXPECT_EQ(av_cmp_q(decoded.frameRate, AVRational{20, 1}), 0);
+    EXPECT_LT(psnr(decoded.frames.front(), decoded.frames[decoded.frames.size() - 40]), 40.0)
+        << "the swarm moved";
+    EXPECT_TRUE(closer.seen().empty()) << closer.seen().front().text.toStdString();
+}
+
+TEST(RecordDialog, TypedSizesAreWidthByHeight) {
+    EXPECT_EQ(typedSize(QStringLiteral("1280x720")), QSize(1280, 720));
+    EXPECT_EQ(typedSize(QStringLiteral(" 801 \u00D7 601 ")), QSize(801, 601));
+    EXPECT_EQ(typedSize(QStringLiteral("0x720")), std::nullopt);
+    EXPECT_EQ(typedSize(QStringLiteral("1280 by 720")), std::nullopt);
+    EXPECT_EQ(typedSize(QStringLiteral("1280x")), std::nullopt);
+}
+
+// In the batch the message goes to standard error, the status is 1 and the
+// run's line and report are left out, as for a results file that fails.
+TEST_F(RecordAnimation, TheBatchSaysAFailedRecordingAndExitsWithOne) {
+    const ScratchDir dir{"corvane-record-"};
+    const std::filesystem::path full = dir.path() / "full.gif";
+    std::filesystem::create_symlink("/dev/full", full);
+    BatchSettings settings;
+    settings.request = shortRun((dir.path() / "batch.txt").string());
+    settings.record = plotRecordings({full.string(), 1});
+    BatchState state;
+    std::ostringstream lines;
+    std::ostringstream messages;
+    EXPECT_EQ(runBatch(settings, LocaleFormats(), lines, messages, state), kBatchFailed);
+    EXPECT_EQ(messages.str(), "corvane: The animation could not be written to \"" + full.string() +
+                                  "\": No space left on device.\n");
+    EXPECT_EQ(lines.str(), std::string(kBatchHeader));
+    EXPECT_FALSE(std::filesystem::exists(dir.path() / "batch.txt"));
+}
+
+}  // namespace
+}  // namespace corvane::testing
