@@ -14,7 +14,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/batch_run.h"
+#include "cli/batch_run.h"
 #include "control/entry_fields.h"
 #include "output/system_formats.h"
 

@@ -11,7 +11,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 folders=()
-for folder in engine control output ui tests bench; do
+for folder in engine control output cli ui tests bench; do
   [ -d "$folder" ] && folders+=("$folder")
 done
 
@@ -68,15 +68,16 @@ check_tidy() {
   echo "clang-tidy: every file of the tidy build is clean"
 }
 
-# The layers and what each may include: engine <- output <- control <- ui,
+# The layers and what each may include: engine <- output <- control <- cli <- ui,
 # and Qt in ui/ (and the window's tests) alone; the tests own their fixtures
 # and never include bench/. A quoted include names its folder from the top.
 declare -A layer_may_include=(
   [engine]="engine"
   [output]="engine output"
   [control]="engine output control"
-  [ui]="engine output control ui"
-  [tests]="engine output control ui tests"
+  [cli]="engine output control cli"
+  [ui]="engine output control cli ui"
+  [tests]="engine output control cli ui tests"
 )
 
 check_layers() {
@@ -99,7 +100,7 @@ check_layers() {
       status=1
     done < <(grep -rnE --include='*.cpp' --include='*.h' '^[[:space:]]*#[[:space:]]*include' "$layer")
   done
-  ((status == 0)) || echo "check_code.sh: includes point up the layers (engine <- output <- control <- ui)" >&2
+  ((status == 0)) || echo "check_code.sh: includes point up the layers (engine <- output <- control <- cli <- ui)" >&2
   return "$status"
 }
 

@@ -14,10 +14,10 @@ if ! command -v valgrind >/dev/null; then
 fi
 
 cmake --preset dev -B "$build_dir" >/dev/null
-cmake --build "$build_dir" --target engine_tests output_tests control_tests
+cmake --build "$build_dir" --target engine_tests output_tests control_tests cli_tests
 
 status=0
-for suite in engine/engine_tests output/output_tests control/control_tests; do
+for suite in engine/engine_tests output/output_tests control/control_tests cli/cli_tests; do
   start=$SECONDS
   if valgrind --tool=memcheck --error-exitcode=1 --leak-check=full \
     --errors-for-leak-kinds=definite --track-origins=yes --quiet \

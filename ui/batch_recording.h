@@ -1,6 +1,6 @@
 #pragma once
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "control/frame_sink.h"
 
 namespace corvane {

@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "control/exit_status.h"
-#include "control/standard_output.h"
+#include "cli/exit_status.h"
+#include "cli/standard_output.h"
 #include "ui/program_identity.h"
 
 namespace corvane {

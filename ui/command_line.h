@@ -5,7 +5,7 @@
 #include <string_view>
 #include <variant>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 
 namespace corvane {
 

@@ -45,7 +45,7 @@
 #include <functional>
 #include <optional>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "control/run_controller.h"
 #include "control/run_session.h"
 #include "engine/job_thread.h"

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "control/batch_command.h"
+#include "cli/batch_command.h"
 #include "ui/batch_recording.h"
 #include "ui/command_line.h"
 #include "ui/display_watch.h"

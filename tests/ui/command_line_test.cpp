@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "control/entry_fields.h"
 #include "tests/support/full_output.h"
 #include "ui/command_line.h"

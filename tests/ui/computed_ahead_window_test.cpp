@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
 #include "engine/job_thread.h"

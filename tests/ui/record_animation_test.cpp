@@ -5,7 +5,7 @@
 #include <sstream>
 #include <string>
 
-#include "control/batch_run.h"
+#include "cli/batch_run.h"
 #include "output/system_formats.h"
 #include "tests/support/decoded_animation.h"
 #include "tests/support/scratch_dir.h"

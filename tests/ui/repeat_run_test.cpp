@@ -6,8 +6,8 @@
 #include <memory>
 #include <string>
 
-#include "control/batch_run.h"
-#include "control/command_options.h"
+#include "cli/batch_run.h"
+#include "cli/command_options.h"
 #include "tests/support/window_test.h"
 
 namespace corvane::testing {

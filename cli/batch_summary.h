@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "output/run_summary.h"
 
 namespace corvane {

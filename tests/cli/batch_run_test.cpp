@@ -1,4 +1,4 @@
-#include "control/batch_run.h"
+#include "cli/batch_run.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,8 +18,8 @@
 #include <thread>
 #include <vector>
 
-#include "control/batch_watch.h"
-#include "control/command_options.h"
+#include "cli/batch_watch.h"
+#include "cli/command_options.h"
 #include "control/entry_fields.h"
 #include "tests/support/controller_rig.h"
 #include "tests/support/file_size_limit.h"

@@ -1,12 +1,12 @@
-#include "control/batch_command.h"
+#include "cli/batch_command.h"
 
 #include <unistd.h>
 
 #include <clocale>
 #include <sstream>
 
-#include "control/batch_run.h"
-#include "control/batch_watch.h"
+#include "cli/batch_run.h"
+#include "cli/batch_watch.h"
 #include "output/system_formats.h"
 #include "output/write_signals.h"
 

@@ -1,4 +1,4 @@
-#include "control/command_options.h"
+#include "cli/command_options.h"
 
 #include <getopt.h>
 

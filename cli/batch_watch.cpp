@@ -1,4 +1,4 @@
-#include "control/batch_watch.h"
+#include "cli/batch_watch.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>

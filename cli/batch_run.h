@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "control/command_options.h"
-#include "control/exit_status.h"
+#include "cli/command_options.h"
+#include "cli/exit_status.h"
 #include "control/frame_sink.h"
 #include "control/run_controller.h"
 

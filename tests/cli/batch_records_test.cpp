@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "control/batch_run.h"
-#include "control/batch_summary.h"
+#include "cli/batch_run.h"
+#include "cli/batch_summary.h"
 #include "control/entry_fields.h"
 #include "output/batch_history.h"
 #include "output/number_format.h"

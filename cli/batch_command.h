@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "control/frame_sink.h"
 
 namespace corvane {

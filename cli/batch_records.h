@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-#include "control/command_options.h"
+#include "cli/command_options.h"
 #include "engine/swarm_state.h"
 #include "output/batch_history.h"
 #include "output/ioh_data.h"

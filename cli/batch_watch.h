@@ -6,7 +6,7 @@
 #include <string>
 #include <thread>
 
-#include "control/batch_run.h"
+#include "cli/batch_run.h"
 
 namespace corvane {
 

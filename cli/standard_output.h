@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "control/exit_status.h"
+#include "cli/exit_status.h"
 
 namespace corvane {
 

@@ -1,4 +1,4 @@
-#include "control/command_options.h"
+#include "cli/command_options.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <variant>
 #include <vector>
 
-#include "control/batch_run.h"
+#include "cli/batch_run.h"
 #include "control/entry_fields.h"
 #include "tests/support/controller_rig.h"
 #include "tests/support/fixed_formats.h"

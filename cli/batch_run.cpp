@@ -1,4 +1,4 @@
-#include "control/batch_run.h"
+#include "cli/batch_run.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -16,14 +16,14 @@
 #include <variant>
 #include <vector>
 
-#include "control/batch_records.h"
-#include "control/batch_watch.h"
+#include "cli/batch_records.h"
+#include "cli/batch_watch.h"
+#include "cli/standard_output.h"
 #include "control/control_panel.h"
 #include "control/memory_group.h"
 #include "control/memory_rule.h"
 #include "control/run_controller.h"
 #include "control/run_session.h"
-#include "control/standard_output.h"
 #include "engine/benchmarks.h"
 #include "engine/job_thread.h"
 #include "engine/parallelism.h"

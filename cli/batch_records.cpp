@@ -1,10 +1,10 @@
-#include "control/batch_records.h"
+#include "cli/batch_records.h"
 
 #include <charconv>
 #include <sstream>
 #include <utility>
 
-#include "control/batch_summary.h"
+#include "cli/batch_summary.h"
 
 namespace corvane {
 

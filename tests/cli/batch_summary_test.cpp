@@ -1,4 +1,4 @@
-#include "control/batch_summary.h"
+#include "cli/batch_summary.h"
 
 #include <gtest/gtest.h>
 
