@@ -64,7 +64,11 @@ inline std::map<std::string, std::string> pairsOf(const std::string& line,
             continue;
         }
         if (c == '\'' || c == '"') {
-            quote = quote == 0 ? c : (quote == c ? 0 : quote);
+            if (quote == 0) {
+                quote = c;
+            } else if (quote == c) {
+                quote = 0;
+            }
         }
         parts.back() += c;
     }
@@ -96,10 +100,10 @@ inline std::vector<IohRunEntry> entriesOf(std::string_view record, std::string& 
     std::vector<std::string> parts;
     std::istringstream in{std::string(record)};
     for (std::string part; std::getline(in, part, ',');) {
-        parts.push_back(trimmed(part));
+        parts.emplace_back(trimmed(part));
     }
     if (parts.empty()) {
-        faults.push_back("an empty record line");
+        faults.emplace_back("an empty record line");
         return entries;
     }
     dataFile = parts.front();
@@ -173,6 +177,41 @@ inline void checkBlock(const std::vector<IohRecord>& block, const IohRunEntry& e
     }
 }
 
+// One three-line section of a meta-data file, checked and filed under its
+// data file.
+inline void readInfoSection(const std::string& name, const std::string& first,
+                            const std::string& comment, const std::string& record,
+                            IohReading& reading, std::map<std::string, std::size_t>& byFile) {
+    auto settings = pairsOf(first, reading.faults);
+    for (const char* mandatory : {"funcId", "DIM", "algId"}) {
+        if (!settings.contains(mandatory)) {
+            reading.faults.push_back(name + ": no " + mandatory);
+        }
+    }
+    if (name != "IOHprofiler_f" + settings["funcId"] + "_i1.info") {
+        reading.faults.push_back(name + ": the name does not match funcId");
+    }
+    if (!comment.starts_with('%')) {
+        reading.faults.push_back(name + ": the second line is not a comment");
+    }
+    std::string dataFile;
+    auto entries = entriesOf(record, dataFile, reading.faults);
+    std::string expectedData = "data_f";
+    expectedData.append(settings["funcId"]).append("/IOHprofiler_f").append(settings["funcId"]);
+    expectedData.append("_DIM").append(settings["DIM"]).append("_i1.dat");
+    if (dataFile != expectedData) {
+        reading.faults.push_back(name + ": data file " + dataFile);
+    }
+    auto [at, fresh] = byFile.try_emplace(dataFile, reading.sets.size());
+    if (fresh) {
+        reading.sets.push_back({first, settings, dataFile, {}, {}});
+    } else if (reading.sets[at->second].settingsLine != first) {
+        reading.faults.push_back(name + ": unlike settings for " + dataFile);
+    }
+    auto& runs = reading.sets[at->second].runs;
+    runs.insert(runs.end(), entries.begin(), entries.end());
+}
+
 }  // namespace ioh_reading
 
 inline IohReading readIohFolder(const std::filesystem::path& folder) {
@@ -190,34 +229,7 @@ inline IohReading readIohFolder(const std::filesystem::path& folder) {
                 reading.faults.push_back(name + ": a section of fewer than three lines");
                 break;
             }
-            auto settings = pairsOf(first, reading.faults);
-            for (const char* mandatory : {"funcId", "DIM", "algId"}) {
-                if (!settings.contains(mandatory)) {
-                    reading.faults.push_back(name + ": no " + mandatory);
-                }
-            }
-            if (name != "IOHprofiler_f" + settings["funcId"] + "_i1.info") {
-                reading.faults.push_back(name + ": the name does not match funcId");
-            }
-            if (!comment.starts_with('%')) {
-                reading.faults.push_back(name + ": the second line is not a comment");
-            }
-            std::string dataFile;
-            auto entries = entriesOf(record, dataFile, reading.faults);
-            const std::string expectedData = "data_f" + settings["funcId"] + "/IOHprofiler_f" +
-                                             settings["funcId"] + "_DIM" + settings["DIM"] +
-                                             "_i1.dat";
-            if (dataFile != expectedData) {
-                reading.faults.push_back(name + ": data file " + dataFile);
-            }
-            auto [at, fresh] = byFile.try_emplace(dataFile, reading.sets.size());
-            if (fresh) {
-                reading.sets.push_back({first, settings, dataFile, {}, {}});
-            } else if (reading.sets[at->second].settingsLine != first) {
-                reading.faults.push_back(name + ": unlike settings for " + dataFile);
-            }
-            auto& runs = reading.sets[at->second].runs;
-            runs.insert(runs.end(), entries.begin(), entries.end());
+            readInfoSection(name, first, comment, record, reading, byFile);
         }
     }
     for (IohDataSet& set : reading.sets) {
