@@ -23,9 +23,15 @@ std::vector<double> roundTicks(double low, double high, int about) {
     }
     const double step = roundStep((high - low) / about);
     const double first = std::ceil(low / step - 1e-9);
+    // Where the span nears the resolution of its values (a landscape zoomed
+    // far in), k + 1 rounds back to k or the next multiple to the last one,
+    // and counting on would never end.
     for (double k = first; k * step <= high + step * 1e-9; k += 1.0) {
-        const double tick = k * step;
-        ticks.push_back(std::abs(tick) < step * 1e-9 ? 0.0 : tick);
+        const double tick = std::abs(k * step) < step * 1e-9 ? 0.0 : k * step;
+        if (!ticks.empty() && !(tick > ticks.back())) {
+            break;
+        }
+        ticks.push_back(tick);
     }
     return ticks;
 }

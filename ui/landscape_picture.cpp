@@ -131,10 +131,19 @@ void paintHeat(QPainter& painter, const LandscapeScene& scene, const LandscapeLa
                                 plot.top() + pixelY(scene.view, plot.height(), from.top)),
                         QPointF(plot.left() + pixelX(scene.view, plot.width(), from.right),
                                 plot.top() + pixelY(scene.view, plot.height(), from.bottom)));
-    painter.save();
-    painter.setClipRect(plot);
-    painter.drawImage(target, scene.heat);
-    painter.restore();
+    // Only the part over the plot, from the matching part of the image: a
+    // view zoomed far past the last landscape would stretch it beyond what
+    // the painter's coordinates hold, or, once the view has no width left,
+    // to an infinite distance.
+    const QRectF shown = target.intersected(plot);
+    const double perX = scene.heat.width() / target.width();
+    const double perY = scene.heat.height() / target.height();
+    const QRectF source((shown.left() - target.left()) * perX, (shown.top() - target.top()) * perY,
+                        shown.width() * perX, shown.height() * perY);
+    if (shown.isEmpty() || !(source.width() > 0.0 && source.height() > 0.0)) {
+        return;
+    }
+    painter.drawImage(shown, scene.heat, source);
 }
 
 void paintAxes(QPainter& painter, const LandscapeScene& scene, const LandscapeLayout& layout,
