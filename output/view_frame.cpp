@@ -11,6 +11,23 @@ double unitsPerPixel(const ViewFrame& frame, double width, double height) {
     return 2.0 * frame.halfShort / std::max(1.0, std::min(width, height));
 }
 
+// The swarm's coordinates are floats: closer than a millionth of the
+// centre's size their pixels no longer differ, and past 1e33 the plane
+// leaves the floats altogether. A view of no size at all (one particle
+// followed, a run of zooms) would make every pixel's arithmetic infinite.
+constexpr double kFarthest = 1e33;
+constexpr double kClosestShare = 1e-6;
+constexpr double kClosest = 1e-12;
+
+ViewFrame limited(ViewFrame frame) {
+    frame.centreX = std::clamp(frame.centreX, -kFarthest, kFarthest);
+    frame.centreY = std::clamp(frame.centreY, -kFarthest, kFarthest);
+    const double size = std::max(std::abs(frame.centreX), std::abs(frame.centreY));
+    frame.halfShort =
+        std::clamp(frame.halfShort, std::max(kClosest, kClosestShare * size), kFarthest);
+    return frame;
+}
+
 }  // namespace
 
 PlaneView ViewFrame::over(double width, double height) const {
@@ -25,11 +42,11 @@ ViewFrame ViewFrame::zoomedAbout(double px, double py, double width, double heig
     const double x = planeX(view, width, px);
     const double y = planeY(view, height, py);
     ViewFrame zoomed = *this;
-    zoomed.halfShort = halfShort / factor;
+    zoomed.halfShort = limited({x, y, halfShort / factor}).halfShort;
     const double unit = unitsPerPixel(zoomed, width, height);
     zoomed.centreX = x - (px - width / 2.0) * unit;
     zoomed.centreY = y - (py - height / 2.0) * unit;
-    return zoomed;
+    return limited(zoomed);
 }
 
 ViewFrame ViewFrame::dragged(double dx, double dy, double width, double height) const {
@@ -37,7 +54,7 @@ ViewFrame ViewFrame::dragged(double dx, double dy, double width, double height) 
     ViewFrame moved = *this;
     moved.centreX -= dx * unit;
     moved.centreY -= dy * unit;
-    return moved;
+    return limited(moved);
 }
 
 ViewFrame frameAround(const PlaneView& wanted, double width, double height) {
@@ -45,8 +62,8 @@ ViewFrame frameAround(const PlaneView& wanted, double width, double height) {
     // Half a side, in units, for each way the wanted span has to fit.
     const double acrossX = (wanted.right - wanted.left) / 2.0 * shorter / std::max(width, 1.0);
     const double acrossY = (wanted.bottom - wanted.top) / 2.0 * shorter / std::max(height, 1.0);
-    const double half = std::max({acrossX, acrossY, 1e-30});
-    return {(wanted.left + wanted.right) / 2.0, (wanted.top + wanted.bottom) / 2.0, half};
+    return limited({(wanted.left + wanted.right) / 2.0, (wanted.top + wanted.bottom) / 2.0,
+                    std::max(acrossX, acrossY)});
 }
 
 double pixelX(const PlaneView& view, double width, double x) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace corvane {
@@ -45,6 +46,43 @@ TEST(ViewFrame, ADragMovesThePlaneWithThePointer) {
     // What was at pixel (50, 50) is now at (70, 40).
     EXPECT_NEAR(planeX(after, 200.0, 70.0), planeX(before, 200.0, 50.0), 1e-12);
     EXPECT_NEAR(planeY(after, 100.0, 40.0), planeY(before, 100.0, 50.0), 1e-12);
+}
+
+// However far a view is zoomed, followed or dragged, its pixels stay apart
+// and finite: a view of no width made every pixel's arithmetic infinite.
+TEST(ViewFrame, NoViewShrinksBelowItsFloatsOrGrowsPastThem) {
+    constexpr double kWidth = 1920.0;
+    constexpr double kHeight = 1080.0;
+    struct Case {
+        const char* name;
+        ViewFrame frame;
+    };
+    ViewFrame zoomedIn{3.0, -2.0, 50.0};
+    ViewFrame zoomedOut = zoomedIn;
+    ViewFrame farAway = zoomedIn;
+    for (int k = 0; k < 3000; ++k) {
+        zoomedIn = zoomedIn.zoomedAbout(700.0, 300.0, kWidth, kHeight, 1.25);
+        zoomedOut = zoomedOut.zoomedAbout(700.0, 300.0, kWidth, kHeight, 0.8);
+        farAway = farAway.dragged(-1e30, 1e30, kWidth, kHeight);
+    }
+    const Case cases[] = {
+        {"zoomed in", zoomedIn},
+        {"zoomed out", zoomedOut},
+        {"dragged away", farAway},
+        {"one particle followed", frameAround({4.5, 4.5, -7.25, -7.25}, kWidth, kHeight)},
+        {"one particle far out", frameAround({1e30, 1e30, 1e30, 1e30}, kWidth, kHeight)},
+        {"the largest range", frameAround({-1e300, 1e300, -1e300, 1e300}, kWidth, kHeight)},
+    };
+    for (const Case& c : cases) {
+        const PlaneView view = c.frame.over(kWidth, kHeight);
+        for (const double edge : {view.left, view.right, view.top, view.bottom}) {
+            EXPECT_TRUE(std::isfinite(static_cast<float>(edge))) << c.name << ": " << edge;
+        }
+        const double unit = (view.right - view.left) / kWidth;
+        EXPECT_GT(unit, 0.0) << c.name;
+        const double centre = std::max(std::abs(c.frame.centreX), std::abs(c.frame.centreY));
+        EXPECT_GE(unit * kWidth, 1e-6 * centre) << c.name << ": pixels closer than the floats";
+    }
 }
 
 }  // namespace
