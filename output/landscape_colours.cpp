@@ -89,6 +89,11 @@ void logarithmicLevels(ColourScale& scale) {
             }
         }
     }
+    // Within a decade or two the powers of ten would name one value or none.
+    if (scale.ticks.size() < 2) {
+        scale.ticks = scale.levels.size() >= 3 ? scale.levels
+                                               : roundTicks(scale.low, scale.high, kLinearTicks);
+    }
 }
 
 void linearLevels(ColourScale& scale) {

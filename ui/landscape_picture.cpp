@@ -217,13 +217,17 @@ void paintColourBar(QPainter& painter, const LandscapeScene& scene, const Landsc
     const QFontMetricsF metrics(font);
     const std::vector<double>& ticks = scene.scale.ticks;
     const double step = ticks.size() > 1 ? ticks[1] - ticks[0] : 1.0;
+    // One form a bar: powers of ten where every value named is one.
+    const bool powers =
+        scene.scale.logarithmic && std::all_of(ticks.begin(), ticks.end(), [](double value) {
+            return value == std::pow(10.0, std::round(std::log10(value)));
+        });
     for (const double value : ticks) {
         const double py = bar.bottom() - scalePosition(scene.scale, value) * bar.height();
         painter.drawLine(QPointF(bar.right(), py),
                          QPointF(bar.right() + layout.fontPixels * 0.4, py));
-        const QString text = scene.scale.logarithmic
-                                 ? powerText(value)
-                                 : tickText(value, step, scene.decimalSeparator);
+        const QString text =
+            powers ? powerText(value) : tickText(value, step, scene.decimalSeparator);
         painter.drawText(QPointF(bar.right() + layout.fontPixels * 0.6,
                                  py + (metrics.ascent() - metrics.descent()) / 2.0),
                          text);

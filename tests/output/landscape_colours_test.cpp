@@ -108,6 +108,32 @@ TEST(LandscapeColours, LogarithmicWhereMostValuesCrowdTheLowEnd) {
     }
 }
 
+// A logarithmic bar whose values lie within a decade or two still names
+// several of them (a large swarm's slice of Sphere: 1100 to 3000).
+TEST(LandscapeColours, ALogarithmicBarWithinADecadeNamesSeveralValues) {
+    struct Case {
+        const char* name;
+        double (*f)(double, double);
+    };
+    const Case cases[] = {
+        {"within_one_decade",
+         [](double x, double y) {
+             return 1100.0 + 1900.0 * std::pow((x * x + y * y) / 1600.0, 2.0);
+         }},
+        {"within_two_decades",
+         [](double x, double y) { return 1100.0 + 3e4 * std::pow((x * x + y * y) / 1600.0, 2.0); }},
+    };
+    for (const Case& c : cases) {
+        const ColourScale scale = scaleFor(gridOf(64, 48, c.f));
+        ASSERT_TRUE(scale.logarithmic) << c.name;
+        EXPECT_GE(scale.ticks.size(), 2U) << c.name;
+        for (const double tick : scale.ticks) {
+            EXPECT_GE(tick, scale.low) << c.name;
+            EXPECT_LE(tick, scale.high) << c.name;
+        }
+    }
+}
+
 TEST(LandscapeColours, NotANumberTakesTheDarkEnd) {
     // On a logarithmic scale, whose steps are read from a value's bits.
     LandscapeGrid grid =
