@@ -102,15 +102,16 @@ private:
 // One run with its own session, loaded and with Set Para. pressed.
 struct OneRun {
     OneRun(const BatchSettings& settings, const SystemFormats& formats, const AvailableMemory& room,
-           ReportWriter writeReport, FrameSink* recording = nullptr)
+           ReportWriter writeReport, const RecordingStart& recording = {})
         : panel(settings.request),
-          session(SessionParts{panel, recording != nullptr ? recording->surface() : surface,
-                               formats, jobs, room, std::move(writeReport)}) {
+          session(SessionParts{panel, recording.sink ? recording.sink->surface() : surface, formats,
+                               jobs, room, std::move(writeReport)}) {
         if (settings.request.function) {
             session.controller().chooseFunction(*settings.request.function);
         }
         session.controller().onSetPara();
-        session.controller().recordInto(recording);
+        session.controller().recordInto(recording.sink.get());
+        session.controller().watchGenerations(recording.watcher);
     }
 
     BatchPanel panel;
@@ -378,7 +379,7 @@ private:
     void runOne(std::uint64_t run) {
         RecordingStart recording;
         if (settings_.record) {
-            recording = settings_.record(run + 1);
+            recording = settings_.record(run + 1, firstSeed_ + run);
             if (recording.failure) {
                 fail(*recording.failure);
                 complete(run, std::nullopt);
@@ -396,7 +397,7 @@ private:
                     params.outFile, formatReport(params, swarm, nIter, formats), {}, {}};
                 return std::optional<std::string>();
             },
-            recording.sink.get());
+            recording);
         RunController& controller = one.session.controller();
         if (settings_.records.needHistory()) {
             one.session.keepHistory();

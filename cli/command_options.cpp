@@ -32,6 +32,7 @@ enum class Extra {
     landscape,
     record,
     recordView,
+    recordSize,
     recordScale,
     help,
     version
@@ -45,7 +46,7 @@ struct ExtraOption {
 
 constexpr std::uint64_t kMostRuns = 1'000'000'000;
 
-constexpr std::array<ExtraOption, 14> kExtraOptions{{
+constexpr std::array<ExtraOption, 15> kExtraOptions{{
     {Extra::function, "function", "NAME"},
     {Extra::seed, "seed", "N"},
     {Extra::batch, "batch", ""},
@@ -57,6 +58,7 @@ constexpr std::array<ExtraOption, 14> kExtraOptions{{
     {Extra::landscape, "landscape", ""},
     {Extra::record, "record", "FILE"},
     {Extra::recordView, "record-view", "VIEW"},
+    {Extra::recordSize, "record-size", "WxH"},
     {Extra::recordScale, "record-scale", "S"},
     {Extra::help, "help", ""},
     {Extra::version, "version", ""},
@@ -124,6 +126,14 @@ std::string animationSuffixes() {
     return suffixes;
 }
 
+// "16 to 3840 by 16 to 2160", from the request's bounds.
+std::string recordSizes() {
+    return std::to_string(RecordRequest::kSmallestSide) + " to " +
+           std::to_string(RecordRequest::kWidest) + " by " +
+           std::to_string(RecordRequest::kSmallestSide) + " to " +
+           std::to_string(RecordRequest::kTallest);
+}
+
 // What --help says of an option; a "\n" ends a line where the text must.
 std::string helpOf(const ExtraOption& option) {
     switch (option.id) {
@@ -156,10 +166,14 @@ std::string helpOf(const ExtraOption& option) {
                    animationSuffixes() +
                    "; a %d in FILE records every run, the run's number in its place";
         case Extra::recordView:
-            return "with --record: what is recorded: plot, the one view a batch can draw "
-                   "without a display (default plot)";
+            return "with --record: what is recorded: plot or landscape, the landscape window's "
+                   "picture (default plot)";
+        case Extra::recordSize:
+            return "with --record-view=landscape: the picture's size, " + recordSizes() +
+                   " (default 1280x720)";
         case Extra::recordScale:
-            return "with --record: the plot at 1, 2 or 3 times its pixel size (default 1)";
+            return "with --record-view=plot: the plot at 1, 2 or 3 times its pixel size "
+                   "(default 1)";
         case Extra::help:
             return "print this help and exit";
         case Extra::version:
@@ -327,6 +341,8 @@ public:
     bool help = false;
     bool version = false;
     bool runsGiven = false;
+    bool sizeGiven = false;
+    bool scaleGiven = false;
 
 private:
     std::optional<CommandLineError> storeOne(const EntryField& field, std::string_view given) {
@@ -382,16 +398,20 @@ private:
                 record().file = std::string(value);
                 return std::nullopt;
             case Extra::recordView:
-                if (value != "plot") {
-                    return invalid(option.name, value, "choose plot");
+                if (value != "plot" && value != "landscape") {
+                    return invalid(option.name, value, "choose plot or landscape");
                 }
-                record();
+                record().view =
+                    value == "plot" ? RecordRequest::View::plot : RecordRequest::View::landscape;
                 return std::nullopt;
+            case Extra::recordSize:
+                return storeSize(option, value);
             case Extra::recordScale:
                 if (value != "1" && value != "2" && value != "3") {
                     return invalid(option.name, value, "choose 1, 2 or 3");
                 }
                 record().scale = value[0] - '0';
+                scaleGiven = true;
                 return std::nullopt;
             case Extra::batch:
                 line_.action = CommandLine::Action::batch;
@@ -418,6 +438,26 @@ private:
                 version = true;
                 return std::nullopt;
         }
+        return std::nullopt;
+    }
+
+    // WIDTHxHEIGHT, each side within the request's bounds.
+    std::optional<CommandLineError> storeSize(const ExtraOption& option, std::string_view value) {
+        const std::size_t by = value.find('x');
+        const std::optional<std::uint64_t> width =
+            by == std::string_view::npos ? std::nullopt : wholeNumber(value.substr(0, by));
+        const std::optional<std::uint64_t> height =
+            by == std::string_view::npos ? std::nullopt : wholeNumber(value.substr(by + 1));
+        const auto within = [](std::optional<std::uint64_t> side, int most) {
+            return side && *side >= RecordRequest::kSmallestSide &&
+                   *side <= static_cast<std::uint64_t>(most);
+        };
+        if (!within(width, RecordRequest::kWidest) || !within(height, RecordRequest::kTallest)) {
+            return invalid(option.name, value, "WIDTHxHEIGHT, " + recordSizes());
+        }
+        record().width = static_cast<int>(*width);
+        record().height = static_cast<int>(*height);
+        sizeGiven = true;
         return std::nullopt;
     }
 
@@ -463,7 +503,14 @@ std::variant<CommandLine, CommandLineError> settle(CommandLine line, const Optio
         return CommandLineError{"option '--landscape' needs the window, not '--batch'"};
     }
     if (line.record && line.record->file.empty()) {
-        return CommandLineError{"options '--record-view' and '--record-scale' need '--record'"};
+        return CommandLineError{
+            "options '--record-view', '--record-size' and '--record-scale' need '--record'"};
+    }
+    if (store.sizeGiven && line.record->view != RecordRequest::View::landscape) {
+        return CommandLineError{"option '--record-size' needs '--record-view=landscape'"};
+    }
+    if (store.scaleGiven && line.record->view != RecordRequest::View::plot) {
+        return CommandLineError{"option '--record-scale' needs '--record-view=plot'"};
     }
     if (line.record && line.action != CommandLine::Action::batch) {
         return CommandLineError{"option '--record' needs '--batch'"};

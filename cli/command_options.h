@@ -39,11 +39,19 @@ struct RecordPaths {
 };
 
 // A batch's recording: the file (a "%d" in it stands for the run's number,
-// and then every run is recorded, otherwise run 1 alone) and the plot's
-// scale.
+// and then every run is recorded, otherwise run 1 alone), the plot's scale
+// or the landscape's size.
 struct RecordRequest {
+    enum class View { plot, landscape };
+    static constexpr int kSmallestSide = 16;
+    static constexpr int kWidest = 3840;
+    static constexpr int kTallest = 2160;
+
     std::string file;
     int scale = 1;
+    View view = View::plot;
+    int width = 1280;
+    int height = 720;
 };
 
 struct CommandLine {

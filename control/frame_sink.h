@@ -9,6 +9,7 @@
 
 namespace corvane {
 
+class GenerationWatcher;
 class PlotSurface;
 
 // A generation as a recording captions it.
@@ -37,9 +38,12 @@ public:
 struct RecordingStart {
     std::unique_ptr<FrameSink> sink;  // null: the run is not recorded
     std::optional<std::string> failure;
+    // Hears the run's generations, before the sink, when the frames draw
+    // the swarm itself (the landscape's); the sink's to keep.
+    GenerationWatcher* watcher = nullptr;
 };
 
-// Makes a batch's recording of a run, numbered from 1.
-using RecordingFactory = std::function<RecordingStart(std::uint64_t run)>;
+// Makes a batch's recording of a run, numbered from 1, scattered from seed.
+using RecordingFactory = std::function<RecordingStart(std::uint64_t run, std::uint64_t seed)>;
 
 }  // namespace corvane

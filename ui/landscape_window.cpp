@@ -18,6 +18,7 @@
 #include "engine/benchmarks.h"
 #include "engine/generation.h"
 #include "output/number_format.h"
+#include "ui/landscape_scene.h"
 #include "ui/palette_colours.h"
 #include "ui/program_identity.h"
 
@@ -40,12 +41,6 @@ QString shortNumber(double value, char separator) {
     QString text = QString::number(value, 'g', 4);
     text.replace(QLatin1Char('.'), QLatin1Char(separator));
     return text;
-}
-
-// Where the scatter starts and where its first move can take it: every
-// particle of generation 1.
-ViewFrame wholeRange(const SwarmParams& params) {
-    return {0.0, 0.0, static_cast<double>(params.maxP) + static_cast<double>(params.maxV)};
 }
 
 const BenchmarkFunction* functionOf(const std::optional<SwarmParams>& run) {
@@ -224,16 +219,8 @@ void LandscapeWindow::askForLandscape() {
     if (!run_ || !isVisible()) {
         return;
     }
-    const QRectF plot = plotRect();
-    const double ratio = devicePixelRatioF();
-    LandscapeJob job;
-    job.request.function = static_cast<FunctionCode>(run_->funType);
-    job.request.view = planeView();
-    job.request.columns = std::max(1, static_cast<int>(std::lround(plot.width() * ratio)));
-    job.request.rows = std::max(1, static_cast<int>(std::lround(plot.height() * ratio)));
-    job.request.held = scene_.dots.held;
-    job.lineWidth =
-        std::max(1, static_cast<int>(std::lround(landscapeLayout(QSizeF(size())).line * ratio)));
+    LandscapeJob job =
+        landscapeJob(*run_, planeView(), scene_.dots.held, QSizeF(size()), devicePixelRatioF());
     if (asked_ == job || askLater_.isActive()) {
         return;
     }
@@ -264,13 +251,7 @@ void LandscapeWindow::takePicture() {
     if (!picture) {
         return;
     }
-    const LandscapeRequest& request = picture->job.request;
-    scene_.heat =
-        QImage(reinterpret_cast<const uchar*>(picture->pixels.data()), request.columns,
-               request.rows, static_cast<qsizetype>(request.columns) * 4, QImage::Format_RGB32)
-            .copy();
-    scene_.heatView = request.view;
-    scene_.scale = std::move(picture->scale);
+    takeHeat(scene_, std::move(*picture));
     redraw();
 }
 
@@ -309,25 +290,10 @@ QImage LandscapeWindow::picture(QSize size) {
 }
 
 QString LandscapeWindow::title() const {
-    const BenchmarkFunction* function = functionOf(run_);
-    if (function == nullptr) {
+    if (!run_) {
         return QStringLiteral("No run yet");
     }
-    const QString neighbourhood =
-        run_->gloLoc > 0 ? QStringLiteral("ring of %1").arg(neighbourhoodSize(*run_) + 1)
-                         : QStringLiteral("whole swarm");
-    QString text =
-        QStringLiteral("%1 \u00b7 %2 \u00d7 %3 \u00b7 %4 \u00b7 generation %5 \u00b7 best %6")
-            .arg(QString::fromUtf8(function->listEntry))
-            .arg(run_->popSize)
-            .arg(dimension_)
-            .arg(neighbourhood)
-            .arg(scene_.dots.generation)
-            .arg(shortNumber(scene_.dots.bestValue, separator_));
-    if (seed_) {
-        text += QStringLiteral(" \u00b7 seed %1").arg(QString::number(*seed_));
-    }
-    return text;
+    return landscapeTitle(*run_, dimension_, scene_.dots, seed_, separator_);
 }
 
 QString LandscapeWindow::description() const {

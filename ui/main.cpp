@@ -36,10 +36,8 @@ int main(int argc, char* argv[]) {
     }
     const auto& line = *std::get_if<corvane::CommandLine>(&command);
     if (line.action == corvane::CommandLine::Action::batch) {
-        // Recorded without a display: the frames are QImages alone.
-        return corvane::runBatchCommand(
-            line, std::cout, std::cerr,
-            line.record ? corvane::plotRecordings(*line.record) : corvane::RecordingFactory{});
+        // Recorded without a display.
+        return corvane::runRecordedBatch(line, std::cout, std::cerr);
     }
 
     corvane::prepareForWindow();

@@ -189,6 +189,25 @@ TEST_F(BatchProcess, RunsWithoutADisplayOrAnyQtPlugin) {
               "Try 'corvane --help' for more information.\n");
 }
 
+// The landscape's picture needs Qt's fonts: the batch takes them from Qt's
+// offscreen platform, named on its own, so no display and no platform the
+// user's environment names come in; the same command writes the same bytes.
+TEST_F(BatchProcess, RecordsTheLandscapeWithoutADisplay) {
+    const std::vector<std::string> arguments{
+        "--batch",       "--function=rosenbrock",   "--seed=11",
+        "--dimension=3", "--max-iterations=40",     "--record=landscape-%d.gif",
+        "--runs=2",      "--record-view=landscape", "--record-size=333x187"};
+    ASSERT_EQ(run(arguments), 0) << err();
+    EXPECT_EQ(err().rfind("summary of 2 runs\n", 0), 0U) << "no word from the toolkit: " << err();
+    const std::string first = readFile(dir.path() / "landscape-1.gif");
+    EXPECT_EQ(first.rfind("GIF89a", 0), 0U);
+    EXPECT_GT(first.size(), 10000U);
+    EXPECT_NE(readFile(dir.path() / "landscape-2.gif"), first) << "run 2 is a run of its own";
+    fs::rename(dir.path() / "landscape-1.gif", dir.path() / "before.gif");
+    ASSERT_EQ(run(arguments), 0) << err();
+    EXPECT_TRUE(readFile(dir.path() / "landscape-1.gif") == first);
+}
+
 // Ctrl+C or SIGTERM: whole reports only, a line on how many finished, and
 // the status a shell gives a job the signal ended.
 // An empty results file name is refused before any run, as Set Para.

@@ -71,10 +71,18 @@ TEST(CommandLine, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--batch", "--record=a.gif", "--record-scale=4"},
          "corvane: invalid argument '4' for '--record-scale': choose 1, 2 or 3\n"},
         {{"--batch", "--record=a.gif", "--record-view=window"},
-         "corvane: invalid argument 'window' for '--record-view': choose plot\n"},
+         "corvane: invalid argument 'window' for '--record-view': choose plot or landscape\n"},
         {{"--record=a.gif"}, "corvane: option '--record' needs '--batch'\n"},
         {{"--batch", "--record-scale=2"},
-         "corvane: options '--record-view' and '--record-scale' need '--record'\n"},
+         "corvane: options '--record-view', '--record-size' and '--record-scale' need "
+         "'--record'\n"},
+        {{"--batch", "--record-size=640x480"},
+         "corvane: options '--record-view', '--record-size' and '--record-scale' need "
+         "'--record'\n"},
+        {{"--batch", "--record=a.gif", "--record-size=640x480"},
+         "corvane: option '--record-size' needs '--record-view=landscape'\n"},
+        {{"--batch", "--record=a.gif", "--record-view=landscape", "--record-scale=2"},
+         "corvane: option '--record-scale' needs '--record-view=plot'\n"},
         {{"--batch=yes"}, "corvane: option '--batch' doesn't allow an argument\n"},
         {{"--landscape=yes"}, "corvane: option '--landscape' doesn't allow an argument\n"},
         {{"--batch", "--landscape"},
@@ -271,6 +279,44 @@ TEST(CommandLine, RecordingTakesTheFileAndTheScale) {
     EXPECT_FALSE(std::get<CommandLine>(read({"--batch"}).result).record.has_value());
 }
 
+TEST(CommandLine, TheLandscapesSizeIsWidthByHeightWithinBounds) {
+    struct Row {
+        const char* size;
+        std::optional<QSize> taken;
+    };
+    const Row rows[] = {
+        {nullptr, QSize(1280, 720)},  {"16x16", QSize(16, 16)},    {"3840x2160", QSize(3840, 2160)},
+        {"641x359", QSize(641, 359)}, {"15x720", std::nullopt},    {"1280x15", std::nullopt},
+        {"3841x720", std::nullopt},   {"1280x2161", std::nullopt}, {"1280X720", std::nullopt},
+        {"1280x", std::nullopt},      {"x720", std::nullopt},      {"1280x720x1", std::nullopt},
+        {"+640x480", std::nullopt},   {"640 x 480", std::nullopt}, {"", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string_view> words{"--batch", "--record=a.gif", "--record-view=landscape"};
+        const std::string option =
+            std::string("--record-size=") + (row.size != nullptr ? row.size : "");
+        if (row.size != nullptr) {
+            words.push_back(option);
+        }
+        const Answer answer = read(words);
+        if (!row.taken) {
+            EXPECT_EQ(answer.err, "corvane: invalid argument '" + std::string(row.size) +
+                                      "' for '--record-size': WIDTHxHEIGHT, 16 to 3840 by 16 "
+                                      "to 2160\n" +
+                                      kTry)
+                << row.size;
+            EXPECT_EQ(
+                std::get_if<int>(&answer.result) != nullptr ? std::get<int>(answer.result) : 0, 2)
+                << row.size;
+            continue;
+        }
+        ASSERT_TRUE(std::holds_alternative<CommandLine>(answer.result)) << answer.err;
+        const auto& record = *std::get<CommandLine>(answer.result).record;
+        EXPECT_EQ(record.view, RecordRequest::View::landscape);
+        EXPECT_EQ(QSize(record.width, record.height), *row.taken) << option;
+    }
+}
+
 TEST(RecordingFile, PercentDRecordsEveryRunUnderItsNumber) {
     struct Row {
         const char* pattern;
@@ -394,7 +440,7 @@ TEST(CommandLine, TheManualPageNamesEveryOption) {
             << option;
         ++options;
     }
-    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 14);
+    EXPECT_EQ(options, static_cast<int>(kEntryFields.size()) + 15);
 }
 
 }  // namespace

@@ -1,11 +1,14 @@
 #include <QAction>
 #include <QMenu>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
 
 #include "cli/batch_run.h"
+#include "control/generation_watcher.h"
+#include "output/gif_palette.h"
 #include "output/system_formats.h"
 #include "tests/support/decoded_animation.h"
 #include "tests/support/scratch_dir.h"
@@ -239,6 +242,112 @@ TEST_F(RecordAnimation, TheLandscapeWindowRecordsItsPictureAtTheSizeChosen) {
     EXPECT_LT(psnr(decoded.frames.front(), decoded.frames[decoded.frames.size() - 40]), 40.0)
         << "the swarm moved";
     EXPECT_TRUE(closer.seen().empty()) << closer.seen().front().text.toStdString();
+}
+
+// Passes each generation on to the batch's landscape recording and to a
+// landscape window of the recording's size, and keeps the frame of what
+// the window draws once its landscape is the generation's own.
+class WindowBeside final : public GenerationWatcher {
+public:
+    explicit WindowBeside(QSize size) : window_(LocaleFormats().decimalSeparator()) {
+        window_.resize(size);
+        window_.show();
+    }
+
+    RecordingFactory around(RecordingFactory batch) {
+        return [this, batch = std::move(batch)](std::uint64_t run, std::uint64_t seed) {
+            RecordingStart start = batch(run, seed);
+            recording_ = start.watcher;
+            start.watcher = this;
+            window_.setSeed(seed);
+            return start;
+        };
+    }
+
+    void generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+                         const GenerationSummary& summary) override {
+        recording_->generationShown(params, swarm, generation, summary);
+        window_.generationShown(params, swarm, generation, summary);
+        window_.finishDrawing();
+        const RecordedGeneration shown{findFunction(params.funType)->caption, generation,
+                                       summary.bestValue};
+        frames.push_back(rgbaOf(captionedFrame(window_.picture(), shown,
+                                               LandscapeRecorder::captionScale(window_.size()))));
+    }
+
+    std::vector<RgbaFrame> frames;
+
+private:
+    LandscapeWindow window_;
+    GenerationWatcher* recording_ = nullptr;
+};
+
+// The picture as the GIF holds it: through the palette its first frame made.
+RgbaFrame throughPalette(GifPalette& palette, const RgbaFrame& picture) {
+    std::vector<std::uint8_t> indices(picture.pixels.size() / 4);
+    palette.map(picture.view(), indices, picture.width);
+    RgbaFrame mapped{picture.width, picture.height, {}};
+    for (const std::uint8_t index : indices) {
+        const std::uint32_t argb = palette.argb()[index];
+        mapped.pixels.insert(mapped.pixels.end(), {static_cast<std::uint8_t>(argb >> 16),
+                                                   static_cast<std::uint8_t>(argb >> 8),
+                                                   static_cast<std::uint8_t>(argb), 0xff});
+    }
+    return mapped;
+}
+
+// --record-view=landscape: every frame is the landscape window's picture
+// of that generation at the size asked for, its landscape drawn for it;
+// an odd size too; and a second batch writes the same bytes.
+TEST_F(RecordAnimation, TheBatchRecordsTheLandscapeAsItsWindowDrawsItAtEverySize) {
+    for (const QSize size : {QSize(365, 271), QSize(480, 360)}) {
+        WindowBeside beside(size);
+        const std::string file =
+            scratchPath(QStringLiteral("landscape-%1.gif").arg(size.width())).toStdString();
+        BatchSettings settings;
+        settings.request = shortRun(scratchPath(QStringLiteral("batch.txt")).toStdString());
+        // Coordinate 3 held where the best stands: a landscape a generation.
+        settings.request.fieldTexts[entryIndex(Control::DimensionText)] = "3";
+        RecordRequest request{file, 1, RecordRequest::View::landscape, size.width(), size.height()};
+        settings.record = beside.around(landscapeRecordings(request));
+        BatchState state;
+        std::ostringstream lines;
+        std::ostringstream messages;
+        ASSERT_EQ(runBatch(settings, LocaleFormats(), lines, messages, state), kBatchSucceeded)
+            << messages.str();
+
+        const QSize frame = LandscapeRecorder::frameSize(size);
+        const DecodedAnimation decoded = decodeAnimation(file, frame.width(), frame.height());
+        ASSERT_EQ(decoded.frames.size(), beside.frames.size()) << size.width();
+        ASSERT_GE(decoded.frames.size(), 10U);
+        EXPECT_EQ(av_cmp_q(decoded.frameRate, AVRational{20, 1}), 0);
+        EXPECT_NEAR(decoded.durations.front(), 0.05, 1e-9);
+        EXPECT_NEAR(decoded.durations.back(), 2.0, 1e-9);
+        GifPalette palette = GifPalette::fromFrame(beside.frames.front().view());
+        for (const std::size_t k : {std::size_t{0}, decoded.frames.size() - 1}) {
+            EXPECT_TRUE(decoded.frames[k].pixels ==
+                        throughPalette(palette, beside.frames[k]).pixels)
+                << size.width() << "x" << size.height() << ", frame " << k + 1;
+        }
+
+        settings.record = landscapeRecordings(request);
+        const std::string first = readFile(file);
+        ASSERT_EQ(runBatch(settings, LocaleFormats(), lines, messages, state), kBatchSucceeded);
+        EXPECT_TRUE(readFile(file) == first) << "the same bytes again";
+
+        // The program itself, with no display and only its own QGuiApplication.
+        std::string command = "cd '";
+        command += scratchPath(QString()).toStdString();
+        command += "' && env -u DISPLAY -u WAYLAND_DISPLAY '" CORVANE_BINARY_DIR
+                   "/corvane' --batch --seed=20270103 --function=rastrigin "
+                   "--max-iterations=60 --dimension=3 --output=program.txt "
+                   "--record=program.gif --record-view=landscape --record-size=";
+        command += std::to_string(size.width()) + "x" + std::to_string(size.height());
+        command += " >/dev/null 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        EXPECT_TRUE(readFile(scratchPath(QStringLiteral("program.gif")).toStdString()) == first)
+            << "the program's file";
+    }
 }
 
 TEST(RecordDialog, TypedSizesAreWidthByHeight) {
