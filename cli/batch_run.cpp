@@ -423,7 +423,7 @@ private:
             finished->line = batchLine(tag.run, tag.seed, last);
             finished->record =
                 recordRun(settings_.records, tag, one.session.params(),
-                          one.session.history().entries(), last.generation, last.summary.bestValue);
+                          one.session.takeHistory(), last.generation, last.summary.bestValue);
             if (recordsOnRuns_) {
                 formatRecord(settings_.records, finished->record);
             }
