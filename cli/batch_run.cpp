@@ -428,8 +428,8 @@ private:
             const RunTag tag{run + 1, firstSeed_ + run, one.session.params().popSize};
             finished->line = batchLine(tag.run, tag.seed, last);
             finished->record =
-                recordRun(settings_.records, tag, one.session.params(),
-                          one.session.takeHistory(), last.generation, last.summary.bestValue);
+                recordRun(settings_.records, tag, one.session.params(), one.session.takeHistory(),
+                          last.generation, last.summary.bestValue);
             if (recordsOnRuns_) {
                 formatRecord(settings_.records, finished->record);
             }
