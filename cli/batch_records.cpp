@@ -9,11 +9,11 @@
 namespace corvane {
 
 RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
-                    std::span<const HistoryEntry> history, int generations, double bestFitness) {
+                    std::vector<HistoryEntry> history, int generations, double bestFitness) {
     RunRecord record;
     record.tag = tag;
     if (paths.needHistory()) {
-        record.history.assign(history.begin(), history.end());
+        record.history = std::move(history);
     }
     record.outcome = {generations, evaluationsBy(generations, tag.popSize), bestFitness,
                       bestFitness < params.minError};
@@ -63,16 +63,38 @@ std::variant<BatchRecords, std::string> BatchRecords::open(const RecordPaths& pa
     return records;
 }
 
+namespace {
+
+// The runs' text of one kind in one piece: the one run's own where it is
+// alone, so it is not copied.
+std::string_view joined(std::span<RunRecord* const> runs, std::string RunRecord::*part,
+                        std::string& room) {
+    if (runs.size() == 1) {
+        return runs.front()->*part;
+    }
+    std::size_t size = 0;
+    for (const RunRecord* run : runs) {
+        size += (run->*part).size();
+    }
+    room.reserve(size);
+    for (const RunRecord* run : runs) {
+        room += run->*part;
+    }
+    return room;
+}
+
+}  // namespace
+
 std::optional<std::string> BatchRecords::write(std::span<RunRecord* const> runs) {
-    std::string lines;
-    std::string blocks;
-    std::string entries;
     for (RunRecord* run : runs) {
         formatRecord(paths_, *run);
-        lines += run->historyText;
-        blocks += run->iohBlock;
-        entries += run->iohEntry;
     }
+    std::string lineRoom;
+    std::string blockRoom;
+    std::string entryRoom;
+    const std::string_view lines = joined(runs, &RunRecord::historyText, lineRoom);
+    const std::string_view blocks = joined(runs, &RunRecord::iohBlock, blockRoom);
+    const std::string_view entries = joined(runs, &RunRecord::iohEntry, entryRoom);
     if (history_) {
         if (auto fault = history_->append(lines)) {
             return fault;

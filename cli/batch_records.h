@@ -39,7 +39,7 @@ struct RunRecord {
 // The run's record: its generations where they are asked for, and how it
 // ended.
 RunRecord recordRun(const RecordPaths& paths, const RunTag& tag, const SwarmParams& params,
-                    std::span<const HistoryEntry> history, int generations, double bestFitness);
+                    std::vector<HistoryEntry> history, int generations, double bestFitness);
 
 // Makes the record's text from its generations, where it was not made yet.
 // Where every core runs a run, each does this for its own, so the one

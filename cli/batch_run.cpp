@@ -130,6 +130,10 @@ struct FinishedRun {
 
     // What it holds in memory until it is written.
     std::size_t bytes() const { return report.size() + record.bytes(); }
+    // bytes() when it was taken into the sequence: the writer may turn the
+    // record's generations into text, whose size differs, before it lets
+    // the run go.
+    std::size_t heldBytes = 0;
 };
 
 // Writes the finished runs in run order on the report writer's thread, so
@@ -184,7 +188,8 @@ public:
         }
         if (finished) {
             state_.heldRuns.fetch_add(1);
-            heldBytes_ += finished->bytes();
+            finished->heldBytes = finished->bytes();
+            heldBytes_ += finished->heldBytes;
         }
         waiting_.emplace(run, std::move(finished));
         // One drain at a time takes whatever is ready by then, so the runs
@@ -230,7 +235,7 @@ private:
         for (const auto& [run, finished] : waiting_) {
             if (finished) {
                 state_.heldRuns.fetch_sub(1);
-                heldBytes_ -= finished->bytes();
+                heldBytes_ -= finished->heldBytes;
             }
         }
         waiting_.clear();
@@ -261,7 +266,7 @@ private:
             }
             lock.lock();
             for (const FinishedRun& run : ready) {
-                heldBytes_ -= run.bytes();
+                heldBytes_ -= run.heldBytes;
             }
             written_ += ready.size();
             state_.heldRuns.fetch_sub(ready.size());
@@ -340,8 +345,9 @@ public:
           state_(state),
           firstSeed_(firstSeed),
           records_(records),
-          // No core is spare for the writer to make the records' text on.
-          recordsOnRuns_(workers >= threadCount(Parallelism{.threads = settings.threads})),
+          // No core is spare for the writer to make the records' text on:
+          // the runs take every one the process may use.
+          recordsOnRuns_(workers >= threadCount(Parallelism{})),
           writer_([this](const std::string& message) { fail(message); }),
           sequence_(
               static_cast<std::uint64_t>(workers) + kRunsAheadOfTheWriter, state, writer_,
@@ -422,8 +428,8 @@ private:
             const RunTag tag{run + 1, firstSeed_ + run, one.session.params().popSize};
             finished->line = batchLine(tag.run, tag.seed, last);
             finished->record =
-                recordRun(settings_.records, tag, one.session.params(),
-                          one.session.history().entries(), last.generation, last.summary.bestValue);
+                recordRun(settings_.records, tag, one.session.params(), one.session.takeHistory(),
+                          last.generation, last.summary.bestValue);
             if (recordsOnRuns_) {
                 formatRecord(settings_.records, finished->record);
             }

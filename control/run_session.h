@@ -1,6 +1,7 @@
 #pragma once
 
 #include <optional>
+#include <vector>
 
 #include "control/memory_rule.h"
 #include "control/run_controller.h"
@@ -50,6 +51,9 @@ public:
     // Every generation from now on is kept in history().
     void keepHistory() { controller_.keepHistory(&history_); }
     const RunHistory& history() const { return history_; }
+    // The generations kept, handed over by a run that ends with its
+    // session, so a batch need not copy them.
+    std::vector<HistoryEntry> takeHistory() { return history_.takeEntries(); }
 
 private:
     SwarmParams params_;

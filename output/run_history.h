@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/param_ranges.h"
@@ -37,6 +38,8 @@ public:
     void record(int generation, double bestValue, int bestIndex, std::span<const double> fitness);
 
     std::span<const HistoryEntry> entries() const { return entries_; }
+    // Hands the entries over and leaves the history empty.
+    std::vector<HistoryEntry> takeEntries() { return std::exchange(entries_, {}); }
     std::size_t size() const { return entries_.size(); }
     bool empty() const { return entries_.empty(); }
     // Counts the clears, so a follower can tell a new run from the same one.

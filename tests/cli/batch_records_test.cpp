@@ -138,6 +138,24 @@ std::string joined(const std::vector<std::string>& faults) {
     return text;
 }
 
+// The records' text is made by the writer on one thread, where a core is
+// spare, and by the runs on all: the same bytes, and the runs held for the
+// writer are let go again once their text is written.
+TEST_F(BatchRecordsRun, TheWriterMakesTheSameRecordsAsTheRunsAndLetsThemGo) {
+    std::vector<std::string> made;
+    for (const int threads : {1, 0}) {
+        SCOPED_TRACE(threads);
+        const std::string part = std::to_string(threads) + "-";
+        BatchSettings s = settings(7, 30, part);
+        s.threads = threads;
+        const BatchResult batch = run(s);
+        ASSERT_EQ(batch.status, kBatchSucceeded) << batch.messages;
+        made.push_back(readFile(path(part + "history.csv")));
+    }
+    EXPECT_EQ(made[0], made[1]);
+    EXPECT_EQ(historyRuns(made[0]).size(), 30U);
+}
+
 // Each run's history ends where its line and its report do; best fitness
 // never rises within a run; there is a line for every generation; and
 // every number has a point, under a locale that writes a comma.
