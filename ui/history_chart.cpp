@@ -32,6 +32,18 @@ constexpr double kMinErrorPenWidth = 2.0;
 constexpr double kGridShare = 0.2;
 // The title a little larger than the rest.
 constexpr double kHeadingGrowth = 1.25;
+// A title too wide for the window shrinks to this share of its size before
+// it is cut: its end holds the seed, which repeats the run.
+constexpr double kTightestTitle = 0.6;
+
+void fitTitle(QFont& font, const QString& title, int room) {
+    const int wide = QFontMetrics(font).horizontalAdvance(title);
+    if (wide <= room || wide <= 0) {
+        return;
+    }
+    const double share = std::max(kTightestTitle, static_cast<double>(room) / wide);
+    font.setPixelSize(std::max(1, static_cast<int>(std::floor(font.pixelSize() * share))));
+}
 
 // Screen readers hear the chart as a chart, not as an empty widget.
 QAccessibleInterface* accessibleChart(const QString& /*className*/, QObject* object) {
@@ -195,6 +207,7 @@ HistoryChart::Layout HistoryChart::layoutFor(const AxisScale& fitness,
     const int gap = scaled(kGap, scale);
 
     const QFontMetrics metrics(layout.font);
+    fitTitle(layout.headingFont, title_, std::max(width() - 2 * pad, 1));
     const QFontMetrics headingMetrics(layout.headingFont);
     const int line = metrics.height();
     const TickLabels fitnessLabels = tickLabels(fitness, separator_);
@@ -351,6 +364,10 @@ void HistoryChart::setRun(const QString& title, std::optional<double> minError) 
     fitness_ = fitnessFor(columns_.range());
     relayout();
     update();
+}
+
+QString HistoryChart::shownTitle() const {
+    return title_.isEmpty() || layout_.labels.empty() ? QString() : layout_.labels.front().text;
 }
 
 std::vector<QRect> HistoryChart::textBoxes() const {

@@ -47,6 +47,9 @@ public:
     std::vector<QRect> textBoxes() const;
     const AxisScale& fitnessScale() const { return fitness_; }
     const QString& title() const { return title_; }
+    // The title as laid out: cut short only where even its smallest size
+    // does not fit.
+    QString shownTitle() const;
     const std::vector<QString>& fitnessTickTexts() const { return layout_.fitnessTicks; }
     const std::vector<QString>& generationTickTexts() const { return layout_.generationTicks; }
     // The row of the Min Error line; none while it is not drawn.

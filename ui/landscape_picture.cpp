@@ -22,6 +22,8 @@ constexpr double kLineShare = 1.0 / 540.0;
 constexpr double kMarkerShare = 1.0 / 150.0;
 constexpr double kSmallestFont = 10.0;
 constexpr double kSmallestMarker = 3.0;
+// A title too wide shrinks to this share of its size before it is cut.
+constexpr double kTightestTitle = 0.6;
 // A tick label takes about this many font sizes along its axis.
 constexpr double kTickSpacing = 7.0;
 
@@ -236,12 +238,16 @@ void paintColourBar(QPainter& painter, const LandscapeScene& scene, const Landsc
 
 void paintTitle(QPainter& painter, const LandscapeScene& scene, const LandscapeLayout& layout,
                 const QPalette& palette, QSizeF size) {
-    const QFont font = fontOf(layout.fontPixels);
+    const double room = size.width() - layout.fontPixels;
+    // Too wide, the title shrinks a little before it is cut: its end holds
+    // the seed, which repeats the run.
+    const double wide = QFontMetricsF(fontOf(layout.fontPixels)).horizontalAdvance(scene.title);
+    const double share = wide > room ? std::max(kTightestTitle, room / wide) : 1.0;
+    const QFont font = fontOf(std::floor(layout.fontPixels * share));
     painter.setFont(font);
     painter.setPen(palette.color(QPalette::WindowText));
     const QFontMetricsF metrics(font);
-    const QString text =
-        metrics.elidedText(scene.title, Qt::ElideRight, size.width() - layout.fontPixels);
+    const QString text = metrics.elidedText(scene.title, Qt::ElideRight, room);
     painter.drawText(
         QPointF(layout.title.x() - metrics.horizontalAdvance(text) / 2.0, layout.title.y()), text);
 }

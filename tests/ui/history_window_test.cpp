@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <iostream>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -455,6 +456,21 @@ TEST_F(HistoryWindowTest, MinErrorIsADashedLineWhereTheScaleSays) {
     EXPECT_LT(on, length * 9 / 10);
     EXPECT_GT(changes, 20);
     EXPECT_EQ(onScreen(), shot);
+}
+
+// The longest title a run can have, a clock seed's twenty digits at its
+// end, is shown whole at the window's usual size: the seed repeats the run.
+TEST_F(HistoryWindowTest, TheLongestTitleShowsItsSeedAtTheUsualSize) {
+    show();
+    SwarmParams params;
+    params.popSize = 32767;
+    params.dimension = 32767;
+    params.funType = static_cast<std::int16_t>(FunctionCode::griewank);
+    window_.showRun(RunRecipe{{}, params, std::numeric_limits<std::uint64_t>::max()});
+    const HistoryChart& chart = window_.chart();
+    ASSERT_TRUE(chart.title().endsWith(QStringLiteral("18446744073709551615")))
+        << chart.title().toStdString();
+    EXPECT_EQ(chart.shownTitle(), chart.title());
 }
 
 // Through the program's window: the history window's title is the run's
