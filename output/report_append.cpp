@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "output/take_back.h"
+#include "output/write_all.h"
 #include "output/write_failure.h"
 
 namespace corvane {
@@ -26,26 +27,6 @@ std::string failureMessage(const std::string& fileName, std::string_view reason)
 
 std::string failureMessage(const std::string& fileName, int error, std::string_view note = {}) {
     return failureMessage(fileName, std::string(std::strerror(error)) + std::string(note));
-}
-
-// Writes all of data, counting in `written` what went in; the errno of the
-// failure, or 0.
-int writeAll(int fd, std::string_view data, std::size_t& written) {
-    written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        if (n == 0) {
-            return EIO;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
 }
 
 // A file is opened without blocking, so that a named pipe without a reader

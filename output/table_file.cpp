@@ -10,26 +10,11 @@
 #include <utility>
 
 #include "output/take_back.h"
+#include "output/write_all.h"
 
 namespace corvane {
 
 namespace {
-
-// Writes all of data, counting what went in; the errno of a failure, or 0.
-int writeAll(int fd, std::string_view data, std::size_t& written) {
-    written = 0;
-    while (written < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + written, data.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return errno;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
 
 // The first bytes of the file, as many as want, fewer when it is shorter.
 std::string firstBytes(int fd, std::size_t want) {

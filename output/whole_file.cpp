@@ -12,6 +12,8 @@
 #include <memory>
 #include <utility>
 
+#include "output/write_all.h"
+
 namespace corvane {
 
 namespace {
@@ -56,25 +58,10 @@ struct Descriptor {
     }
 };
 
-// All of the bytes, through short writes and signals: the error of the
-// first write that fails, 0 when all went.
-int writeAll(int fd, std::string_view bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR) {
-            continue;
-        }
-        if (written <= 0) {
-            return written < 0 ? errno : EIO;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
-    return 0;
-}
-
 // Written, flushed to the disk and closed: the first error of the three.
 int writeAndClose(Descriptor& file, std::string_view bytes) {
-    if (const int error = writeAll(file.fd, bytes)) {
+    std::size_t written = 0;
+    if (const int error = writeAll(file.fd, bytes, written)) {
         return error;
     }
     if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS) {
