@@ -11,6 +11,7 @@
 //   QT_QPA_PLATFORM=offscreen window_bench
 //   xvfb-run -a window_bench          (or any X display in DISPLAY)
 //   window_bench --no-liveness        (the table alone)
+//   window_bench --rows=10000         (only the rows whose name holds it)
 //
 // Nothing in the window is changed: the application's notify() times the
 // events that deliver the timer's ticks and the window's repaints as they
@@ -204,7 +205,8 @@ struct Result {
     double perSecond;
     double medianMs;
     double worstMs;
-    double lateMs;  // mean, past the interval after the previous tick handler
+    double lateMs;     // mean, past the interval after the previous tick handler
+    double handlerMs;  // mean, the tick's own event without the repaint after it
 };
 
 // How long after it was due each tick began, on average: the start of a tick
@@ -219,6 +221,17 @@ double meanLatenessMs(const std::vector<qint64>& starts, const std::vector<qint6
         sumNs += static_cast<double>(starts[i] - ends[i - 1]) - intervalMs * 1e6;
     }
     return sumNs / static_cast<double>(starts.size() - 1) / 1e6;
+}
+
+double meanHandlerMs(const std::vector<qint64>& starts, const std::vector<qint64>& ends) {
+    if (starts.empty() || ends.size() != starts.size()) {
+        return 0.0;
+    }
+    double sumNs = 0.0;
+    for (std::size_t i = 0; i < starts.size(); ++i) {
+        sumNs += static_cast<double>(ends[i] - starts[i]);
+    }
+    return sumNs / static_cast<double>(starts.size()) / 1e6;
 }
 
 Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
@@ -254,13 +267,14 @@ Result run(TimingApplication& app, FrmSwarm& window, const Scenario& scenario) {
 
     const std::vector<double>& ticks = app.tickMs();
     const std::vector<qint64>& starts = app.tickStartsNs();
-    Result result{static_cast<int>(ticks.size()), 0.0, 0.0, 0.0, 0.0};
+    Result result{static_cast<int>(ticks.size()), 0.0, 0.0, 0.0, 0.0, 0.0};
     if (ticks.size() >= 2) {
         const double seconds = static_cast<double>(starts.back() - starts.front()) / 1e9;
         result.perSecond = static_cast<double>(ticks.size() - 1) / seconds;
         result.medianMs = percentile(ticks, 0.5);
         result.worstMs = *std::max_element(ticks.begin(), ticks.end());
         result.lateMs = meanLatenessMs(starts, app.tickEndsNs(), window.timer().interval());
+        result.handlerMs = meanHandlerMs(starts, app.tickEndsNs());
     }
     return result;
 }
@@ -497,23 +511,27 @@ void recordNextRun(FrmSwarm& window) {
 
 // The table's runs, first alone, then with the landscape open, then with a
 // recording under way; the number of goals missed.
-int runTable(TimingApplication& app, FrmSwarm& window) {
+// Only the rows whose name holds `rows`, all when it is empty.
+int runTable(TimingApplication& app, FrmSwarm& window, std::string_view rows) {
     int missed = 0;
     for (const char* beside : {"", ", landscape", ", recording"}) {
         const bool landscape = std::strcmp(beside, ", landscape") == 0;
         const bool recording = std::strcmp(beside, ", recording") == 0;
         showLandscape(window, landscape);
         for (const Scenario& scenario : kScenarios) {
+            const std::string name = std::string(scenario.name) + beside;
+            if (name.find(rows) == std::string::npos) {
+                continue;
+            }
             if (recording) {
                 recordNextRun(window);
             }
             const Result r = run(app, window, scenario);
             const bool met = r.generations == kGenerations && r.perSecond >= scenario.goal;
             missed += met ? 0 : 1;
-            const std::string name = std::string(scenario.name) + beside;
-            std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %8.2f%s\n", name.c_str(),
-                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, scenario.goal,
-                        met ? "" : " MISSED");
+            std::printf("%-44s %5d %8.2f %11.2f %10.2f %9.3f %10.3f %8.2f%s\n", name.c_str(),
+                        r.generations, r.perSecond, r.medianMs, r.worstMs, r.lateMs, r.handlerMs,
+                        scenario.goal, met ? "" : " MISSED");
             std::fflush(stdout);
         }
     }
@@ -547,8 +565,13 @@ int main(int argc, char** argv) {
     // Measured as the program runs.
     corvane::prepareForWindow();
     bool withLiveness = true;
+    std::string_view rows;
     for (int k = 1; k < argc; ++k) {
-        withLiveness = withLiveness && std::strcmp(argv[k], "--no-liveness") != 0;
+        const std::string_view arg = argv[k];
+        withLiveness = withLiveness && arg != "--no-liveness";
+        if (arg.starts_with("--rows=")) {
+            rows = arg.substr(std::strlen("--rows="));
+        }
     }
     using namespace corvane::bench;
     TimingApplication app(argc, argv);
@@ -571,12 +594,13 @@ int main(int argc, char** argv) {
 
     std::printf("platform %s, %d generations a run, the window's 50 ms timer\n\n",
                 qPrintable(QGuiApplication::platformName()), kGenerations);
-    std::printf("%-44s %5s %8s %11s %10s %9s %8s\n", "run", "gens", "gen/s", "median ms",
-                "worst ms", "late ms", "goal");
-    int missed = runTable(app, window);
+    std::printf("%-44s %5s %8s %11s %10s %9s %10s %8s\n", "run", "gens", "gen/s", "median ms",
+                "worst ms", "late ms", "handler ms", "goal");
+    int missed = runTable(app, window, rows);
     std::printf(
         "\ntick = the timer's event (showing the generation, labels) plus the repaint after it\n"
         "late = mean time a tick began past its interval after the previous tick's handler\n"
+        "handler = mean time in the tick's own event, without the repaint after it\n"
         "landscape = the landscape window open at 1920 x 1080 beside the main window\n"
         "recording = Record Animation... writing the plot at twice its size as a GIF\n");
     std::fflush(stdout);

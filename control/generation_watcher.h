@@ -1,18 +1,20 @@
 #pragma once
 
+#include "output/landscape_dots.h"
+
 namespace corvane {
 
-class Swarm;
 struct GenerationSummary;
 struct SwarmParams;
 
-// Hears every generation as it is shown, on the controller's thread, while
-// the swarm is still the one the generation left: the next is handed to
-// the engine only once this returns. What it keeps, it copies.
+// Hears every generation as it is shown, on the controller's thread, with
+// the dots it left: gathered by the job that computed it, off the
+// controller's thread, since a large swarm's rows cost that thread a tick's
+// slack in cache misses.
 class GenerationWatcher {
 public:
     virtual ~GenerationWatcher() = default;
-    virtual void generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+    virtual void generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
                                  const GenerationSummary& summary) = 0;
 };
 

@@ -263,8 +263,13 @@ void RunController::onAbout() { panel_.showAbout(); }
 
 void RunController::computeNext() {
     ahead_ = Ahead::computing;
-    jobs_.start([this, nIter = records_.flags.iterCount](const std::atomic<bool>& giveUp) {
+    jobs_.start([this, nIter = records_.flags.iterCount,
+                 gather = watcher_ != nullptr](const std::atomic<bool>& giveUp) {
         summary_ = generate(jobParams_, nIter, &giveUp);
+        nextDots_.reset();
+        if (gather && !giveUp.load(std::memory_order_relaxed)) {
+            nextDots_ = dotsOf(jobParams_, records_.swarm);
+        }
     });
 }
 
@@ -319,7 +324,13 @@ void RunController::showGeneration() {
                          {&swarm.fitness(1), static_cast<std::size_t>(swarm.popSize())});
     }
     if (watcher_ != nullptr) {
-        watcher_->generationShown(records_.params, records_.swarm, flags.iterCount, summary);
+        // A watcher that came while the generation was computed has them
+        // gathered here.
+        std::optional<LandscapeDots> dots = std::exchange(nextDots_, std::nullopt);
+        if (!dots) {
+            dots = dotsOf(records_.params, records_.swarm);
+        }
+        watcher_->generationShown(records_.params, std::move(*dots), flags.iterCount, summary);
     }
     // After the watcher: a recording of the landscape shows the dots it took.
     if (recording_ != nullptr) {

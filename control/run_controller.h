@@ -12,6 +12,7 @@
 #include "control/run_recipe.h"
 #include "engine/benchmarks.h"
 #include "engine/generation.h"
+#include "output/landscape_dots.h"
 #include "output/results_file.h"
 
 namespace corvane {
@@ -167,6 +168,9 @@ private:
     // Written by the worker's scatter; read once it is done.
     std::optional<std::string> scatterFailure_;
     GenerationSummary summary_;
+    // The dots the generation in summary_ left, for the watcher; gathered
+    // with it when a watcher was there as it was handed over.
+    std::optional<LandscapeDots> nextDots_;
     // The recipe Run replaced, back if its scatter fails.
     std::optional<RunRecipe> previousRun_;
     // Steps asked for while the generation was still being computed.

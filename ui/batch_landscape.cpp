@@ -21,9 +21,9 @@ std::unique_ptr<BatchLandscape> BatchLandscape::start(const std::string& fileNam
     return landscape;
 }
 
-void BatchLandscape::generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+void BatchLandscape::generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
                                      const GenerationSummary& summary) {
-    scene_.dots = dotsOf(params, swarm);
+    scene_.dots = std::move(dots);
     scene_.dots.generation = generation;
     scene_.dots.bestValue = summary.bestValue;
     if (!frame_) {
@@ -33,7 +33,7 @@ void BatchLandscape::generationShown(const SwarmParams& params, const Swarm& swa
     const QRectF plot = landscapeLayout(size).plot;
     scene_.view = frame_->over(plot.width(), plot.height());
     scene_.title =
-        landscapeTitle(params, swarm.dimension(), scene_.dots, look_.seed, look_.decimalSeparator);
+        landscapeTitle(params, params.dimension, scene_.dots, look_.seed, look_.decimalSeparator);
     LandscapeJob job = landscapeJob(params, scene_.view, scene_.dots.held, size, 1.0);
     // The window draws a landscape again only when the view or the held
     // coordinates change; so does the batch, and its frames are the window's.

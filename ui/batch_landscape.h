@@ -33,7 +33,7 @@ public:
     static std::unique_ptr<BatchLandscape> start(const std::string& fileName, const Look& look,
                                                  std::string& failure);
 
-    void generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+    void generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
                          const GenerationSummary& summary) override;
 
     PlotSurface& surface() override { return recorder_->surface(); }

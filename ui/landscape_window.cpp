@@ -126,12 +126,12 @@ void LandscapeWindow::setUpMenu() {
     addAction(open);
 }
 
-void LandscapeWindow::generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+void LandscapeWindow::generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
                                       const GenerationSummary& summary) {
     const bool newRange = !run_ || run_->funType != params.funType || run_->maxP != params.maxP;
     run_ = params;
-    dimension_ = swarm.dimension();
-    scene_.dots = dotsOf(params, swarm);
+    dimension_ = params.dimension;
+    scene_.dots = std::move(dots);
     scene_.dots.generation = generation;
     scene_.dots.bestValue = summary.bestValue;
     if (newRange) {

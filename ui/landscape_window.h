@@ -41,7 +41,7 @@ public:
 
     explicit LandscapeWindow(char decimalSeparator, QWidget* parent = nullptr);
 
-    void generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+    void generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
                          const GenerationSummary& summary) override;
     // The run's seed, for the title.
     void setSeed(std::optional<std::uint64_t> seed);

@@ -17,11 +17,13 @@
 #include <vector>
 
 #include "control/control_panel.h"
+#include "control/generation_watcher.h"
 #include "control/run_controller.h"
 #include "engine/benchmarks.h"
 #include "engine/job_thread.h"
 #include "engine/random_source.h"
 #include "engine/swarm_state.h"
+#include "output/landscape_dots.h"
 #include "output/plot_surface.h"
 #include "output/results_file.h"
 #include "output/swarm_plot.h"
@@ -463,6 +465,57 @@ TEST(ComputedAhead, SetParaWaitsForTheJobStopGaveUp) {
 }
 
 // Exit stops the worker: its thread is gone when Exit returns, mid-run.
+// Hears each generation and checks its dots against the swarm as the
+// generation left it, which it still is while the watcher hears it.
+class CheckingWatcher final : public GenerationWatcher {
+public:
+    explicit CheckingWatcher(const Swarm& swarm) : swarm_(swarm) {}
+
+    void generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
+                         const GenerationSummary& /*summary*/) override {
+        const LandscapeDots now = dotsOf(params, swarm_);
+        const bool same = dots.particles == now.particles &&
+                          dots.personalBests == now.personalBests &&
+                          dots.neighbourhoodBests == now.neighbourhoodBests &&
+                          dots.globalBest == now.globalBest && dots.held == now.held;
+        EXPECT_TRUE(same) << "generation " << generation;
+        heard.push_back(generation);
+        neighbourhoodBests.push_back(dots.neighbourhoodBests);
+    }
+
+    std::vector<int> heard;
+    std::vector<std::vector<PlanePoint>> neighbourhoodBests;
+
+private:
+    const Swarm& swarm_;
+};
+
+// The dots a watcher hears are the ones each generation left, whether they
+// were gathered with the generation ahead, in place, or, for a watcher that
+// came while a generation was in hand, when it is shown.
+TEST(ComputedAhead, AWatcherHearsTheDotsEachGenerationLeft) {
+    AheadRig inPlace(false);
+    AheadRig ahead(true);
+    CheckingWatcher inPlaceWatcher(inPlace.swarm);
+    CheckingWatcher aheadWatcher(ahead.swarm);
+    inPlace.controller.watchGenerations(&inPlaceWatcher);
+    for (AheadRig* rig : {&inPlace, &ahead}) {
+        rig->fields(300, 12, 4, 12);
+        rig->panel.fields[Control::MinErrorText] = "0";
+        rig->setParaAndRun(FunctionCode::rastrigin);
+    }
+    // Once the scatter is in, the first generation is in hand: its dots are
+    // gathered late.
+    ahead.settle();
+    ahead.controller.watchGenerations(&aheadWatcher);
+    inPlace.tickUntilIdle();
+    ahead.tickUntilIdle();
+    const std::vector<int> generations{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    EXPECT_EQ(inPlaceWatcher.heard, generations);
+    EXPECT_EQ(aheadWatcher.heard, generations);
+    EXPECT_TRUE(aheadWatcher.neighbourhoodBests == inPlaceWatcher.neighbourhoodBests);
+}
+
 TEST(ComputedAhead, ExitStopsTheEngineFirst) {
     AheadRig rig;
     rig.fields(200, 8192, 2, 50);

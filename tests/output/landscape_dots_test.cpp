@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -31,6 +33,28 @@ Swarm swarmWithBests(const std::vector<double>& bests, int dimension, std::int16
     return swarm;
 }
 
+// The neighbourhood bests' dots of a swarm with these personal bests, and
+// the dots of the particles the generation's own choice names.
+void expectTheGenerationsChoice(const std::vector<double>& bests, std::int16_t gloLoc,
+                                const std::string& name) {
+    SwarmParams params;
+    params.gloLoc = gloLoc;
+    params.popSize = static_cast<std::int16_t>(bests.size());
+    const Swarm swarm = swarmWithBests(bests, 2, neighbourhoodSize(params));
+    std::set<std::pair<float, float>> expected;
+    for (int i = 1; i <= swarm.popSize(); ++i) {
+        const int best = neighbourhoodBestOf(params, swarm, i);
+        expected.insert({swarm.pos(best, 1), swarm.pos(best, 2)});
+    }
+    const LandscapeDots dots = dotsOf(params, swarm);
+    std::set<std::pair<float, float>> found;
+    for (const PlanePoint p : dots.neighbourhoodBests) {
+        found.insert({p.x, p.y});
+    }
+    EXPECT_EQ(found, expected) << name;
+    EXPECT_EQ(found.size(), dots.neighbourhoodBests.size()) << name << ": each once";
+}
+
 TEST(LandscapeDots, NeighbourhoodBestsAreTheOnesTheGenerationFollows) {
     struct Case {
         const char* name;
@@ -44,24 +68,27 @@ TEST(LandscapeDots, NeighbourhoodBestsAreTheOnesTheGenerationFollows) {
         {"ring_round_the_ends", {1, 9, 9, 9, 9, 9, 9, 0.5}, 4},
         {"ring_as_large_as_the_swarm", {6, 2, 2, 8, 1, 1}, 6},
         {"all_equal", {3, 3, 3, 3, 3, 3, 3}, 4},
+        {"wide_ring_with_a_late_low", {6, 4, 5, 3, 7, 8, 9, 9, 1, 9, 9, 9}, 6},
     };
     for (const Case& c : cases) {
-        SwarmParams params;
-        params.gloLoc = c.gloLoc;
-        params.popSize = static_cast<std::int16_t>(c.bests.size());
-        const Swarm swarm = swarmWithBests(c.bests, 2, neighbourhoodSize(params));
-        std::set<std::pair<float, float>> expected;
-        for (int i = 1; i <= swarm.popSize(); ++i) {
-            const int best = neighbourhoodBestOf(params, swarm, i);
-            expected.insert({swarm.pos(best, 1), swarm.pos(best, 2)});
+        expectTheGenerationsChoice(c.bests, c.gloLoc, c.name);
+    }
+}
+
+// Every ring size over swarms of many sizes, the personal bests drawn from
+// four values so that ties fall on every side of a ring.
+TEST(LandscapeDots, EveryRingSizeOverSwarmsWithManyTies) {
+    std::mt19937 draws(7);
+    for (int popSize = 1; popSize <= 23; ++popSize) {
+        for (int gloLoc = 1; gloLoc <= popSize; ++gloLoc) {
+            std::vector<double> bests(static_cast<std::size_t>(popSize));
+            for (double& best : bests) {
+                best = static_cast<double>(draws() % 4);
+            }
+            expectTheGenerationsChoice(
+                bests, static_cast<std::int16_t>(gloLoc),
+                "P " + std::to_string(popSize) + ", Glo/Loc " + std::to_string(gloLoc));
         }
-        const LandscapeDots dots = dotsOf(params, swarm);
-        std::set<std::pair<float, float>> found;
-        for (const PlanePoint p : dots.neighbourhoodBests) {
-            found.insert({p.x, p.y});
-        }
-        EXPECT_EQ(found, expected) << c.name;
-        EXPECT_EQ(found.size(), dots.neighbourhoodBests.size()) << c.name << ": each once";
     }
 }
 

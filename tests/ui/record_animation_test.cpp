@@ -264,10 +264,10 @@ public:
         };
     }
 
-    void generationShown(const SwarmParams& params, const Swarm& swarm, int generation,
+    void generationShown(const SwarmParams& params, LandscapeDots dots, int generation,
                          const GenerationSummary& summary) override {
-        recording_->generationShown(params, swarm, generation, summary);
-        window_.generationShown(params, swarm, generation, summary);
+        recording_->generationShown(params, dots, generation, summary);
+        window_.generationShown(params, std::move(dots), generation, summary);
         window_.finishDrawing();
         const RecordedGeneration shown{findFunction(params.funType)->caption, generation,
                                        summary.bestValue};
