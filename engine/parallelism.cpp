@@ -32,7 +32,11 @@ int partsFor(const Parallelism& parallelism, int popSize, std::int64_t cells) {
     if (staysSerial(parallelism, cells) || popSize < 1) {
         return 0;
     }
-    return std::min(threadCount(parallelism), popSize);
+    // Several parts a thread, so that the threads the kernel wakes first
+    // take the parts of those it wakes late; one thread takes them whole.
+    constexpr int kPartsPerThread = 4;
+    const int threads = threadCount(parallelism);
+    return std::min(threads == 1 ? 1 : kPartsPerThread * threads, popSize);
 }
 
 ParticleRange partOf(int popSize, int parts, int part) {
@@ -50,7 +54,7 @@ void forEachPartInTwoPhases(const Parallelism& parallelism, int parts,
                             const std::function<void()>& settle,
                             const std::function<void(int)>& second) {
     const BorrowedTeam team(std::min(threadCount(parallelism), parts));
-    team->run(parts, first);
+    team->run(parts, first, /*another=*/true);
     settle();
     team->run(parts, second);
 }

@@ -3,7 +3,10 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
+
+#include <immintrin.h>
 
 namespace corvane {
 
@@ -21,6 +24,30 @@ T awaitChange(const std::atomic<T>& word, T seen) {
             return now;
         }
         word.wait(seen, std::memory_order_acquire);
+    }
+}
+
+// Waits until word no longer holds seen, awake, for at most kAwakeFor; the
+// new value, or seen when it is still there. Between the two phases of one
+// generation the gap is a part's length at most, and a worker put to sleep
+// in it costs the caller a kernel wake-up (several microseconds each on a
+// virtual machine) before the second phase can start.
+constexpr auto kAwakeFor = std::chrono::microseconds(200);
+
+template <class T>
+T awaitChangeAwake(const std::atomic<T>& word, T seen) {
+    const auto until = std::chrono::steady_clock::now() + kAwakeFor;
+    for (;;) {
+        for (int k = 0; k < 64; ++k) {
+            const T now = word.load(std::memory_order_acquire);
+            if (now != seen) {
+                return now;
+            }
+            _mm_pause();
+        }
+        if (std::chrono::steady_clock::now() >= until) {
+            return seen;
+        }
     }
 }
 
@@ -85,11 +112,15 @@ void ThreadTeam::serve() {
         if (stopping_.load(std::memory_order_relaxed)) {
             return;
         }
+        const bool another = another_.load(std::memory_order_relaxed);
         takeParts(claim_.load(std::memory_order_acquire));
+        if (another) {
+            awaitChangeAwake(round_, seen);
+        }
     }
 }
 
-void ThreadTeam::run(int parts, const std::function<void(int)>& body) noexcept {
+void ThreadTeam::run(int parts, const std::function<void(int)>& body, bool another) noexcept {
     if (parts < 1) {
         return;
     }
@@ -112,6 +143,7 @@ void ThreadTeam::run(int parts, const std::function<void(int)>& body) noexcept {
     }
     const std::uint32_t round = round_.load(std::memory_order_relaxed) + 1;
     body_ = &body;
+    another_.store(another, std::memory_order_relaxed);
     done_.store(0, std::memory_order_relaxed);
     const std::uint64_t claim = claimOf(round, parts);
     claim_.store(claim, std::memory_order_release);

@@ -27,8 +27,9 @@ public:
 
     // Runs body(part) once for every part 0..parts-1 on the team, the
     // calling thread among it, and returns when all parts have returned. A
-    // body that throws ends the program.
-    void run(int parts, const std::function<void(int)>& body) noexcept;
+    // body that throws ends the program. With another, the caller runs the
+    // next job at once: the workers stay awake for it a little while.
+    void run(int parts, const std::function<void(int)>& body, bool another = false) noexcept;
 
 private:
     void serve();
@@ -41,6 +42,8 @@ private:
     // Parts of the job done; the caller waits on it.
     std::atomic<int> done_ = 0;
     std::atomic<bool> stopping_ = false;
+    // Whether the round's caller runs another round straight after it.
+    std::atomic<bool> another_ = false;
     // Valid while a part of the round is unfinished.
     const std::function<void(int)>* body_ = nullptr;
     // Last, so that the workers have stopped before the rest goes.

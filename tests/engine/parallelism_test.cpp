@@ -158,5 +158,24 @@ TEST(ForEachPart, ThreadsTakeNoProcessorTimeBetweenSteps) {
     EXPECT_LT(idle, 0.03) << "seconds of processor time in 0.3 s between steps";
 }
 
+// Between the two phases the workers wait for the second awake, but only
+// for a moment: a settle that takes long finds them asleep, not spinning
+// through it on every processor.
+TEST(ForEachPartInTwoPhases, WorkersSleepThroughALongSettle) {
+    constexpr int kThreads = 4;
+    double duringSettle = 0.0;
+    forEachPartInTwoPhases(
+        Parallelism{kThreads, 0}, kThreads, [](int) {},
+        [&] {
+            // Past the moment the workers stay awake for.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            const double before = processSeconds();
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            duringSettle = processSeconds() - before;
+        },
+        [](int) {});
+    EXPECT_LT(duringSettle, 0.03) << "seconds of processor time in a settle of 0.3 s";
+}
+
 }  // namespace
 }  // namespace corvane
