@@ -22,6 +22,11 @@ namespace corvane {
 
 namespace {
 
+// How far a line must stand from its ground to be seen (WCAG's 3 : 1 for
+// graphics), and the steps towards the text colour a pale highlight takes.
+constexpr double kVisibleContrast = 3.0;
+constexpr int kHighlightSteps = 10;
+
 // At the chart's usual size, in pixels; all grow with it.
 constexpr double kPad = 8.0;
 constexpr double kGap = 4.0;
@@ -76,18 +81,18 @@ QColor textColour(const QPalette& palette) {
     return palette.color(textRoleOn(palette, QPalette::Base));
 }
 
-QColor curveColour(const QPalette& palette, Curve curve) {
-    return curve == Curve::best ? palette.color(QPalette::Highlight) : textColour(palette);
+// The colour share of the way from one colour to the other.
+QColor mixed(const QColor& from, const QColor& to, double share) {
+    const auto mix = [share](double a, double b) {
+        return static_cast<float>(a + share * (b - a));
+    };
+    return QColor::fromRgbF(mix(from.redF(), to.redF()), mix(from.greenF(), to.greenF()),
+                            mix(from.blueF(), to.blueF()));
 }
 
 // A faint line between the base and the text, in any scheme.
 QColor gridColour(const QPalette& palette) {
-    const QColor base = palette.color(QPalette::Base);
-    const QColor text = textColour(palette);
-    const auto mix = [](double from, double to) { return from + kGridShare * (to - from); };
-    return QColor::fromRgbF(static_cast<float>(mix(base.redF(), text.redF())),
-                            static_cast<float>(mix(base.greenF(), text.greenF())),
-                            static_cast<float>(mix(base.blueF(), text.blueF())));
+    return mixed(palette.color(QPalette::Base), textColour(palette), kGridShare);
 }
 
 QString curveName(Curve curve) {
@@ -111,6 +116,22 @@ int xAt(const QRect& plot, const AxisScale& axis, double generation) {
 }
 
 }  // namespace
+
+QColor curveColour(const QPalette& palette, Curve curve) {
+    const QColor text = textColour(palette);
+    if (curve != Curve::best) {
+        return text;
+    }
+    const QColor base = palette.color(QPalette::Base);
+    const QColor highlight = palette.color(QPalette::Highlight);
+    for (int step = 0; step < kHighlightSteps; ++step) {
+        const QColor colour = mixed(highlight, text, static_cast<double>(step) / kHighlightSteps);
+        if (contrastRatio(colour, base) >= kVisibleContrast) {
+            return colour;
+        }
+    }
+    return text;
+}
 
 HistoryChart::HistoryChart(const RunHistory& history, char decimalSeparator, QWidget* parent)
     : QWidget(parent), history_(history), separator_(decimalSeparator) {

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QFontMetrics>
+#include <QPalette>
 #include <QRect>
 #include <QString>
 #include <QWidget>
@@ -18,6 +19,12 @@
 #include "output/run_history.h"
 
 namespace corvane {
+
+// A curve's colour: the mean in the text colour, the best in the highlight,
+// moved towards the text colour as far as it takes to stand out from the
+// ground (a dark scheme's highlight is often a deep blue hardly apart from
+// its base).
+QColor curveColour(const QPalette& palette, Curve curve);
 
 // The run's best and mean fitness against the generation, painted with
 // QPainter from the history thinned to the plot's pixel columns, under a

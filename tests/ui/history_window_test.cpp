@@ -190,7 +190,7 @@ TEST_F(HistoryWindowTest, CurvesLieWhereTheScaleSays) {
 
     const QImage shot = paintedAfresh();
     const QRect plot = chart.plotArea();
-    const QColor best = chart.palette().color(QPalette::Highlight);
+    const QColor best = curveColour(chart.palette(), Curve::best);
     for (const int generation : {20, 100, 150, 290}) {
         // The generation axis runs to 500 here.
         const int x =
@@ -569,6 +569,31 @@ TEST_P(HistoryContrast, EveryTextReadsAtAA) {
             << what.toStdString() << " at " << box.x() << "," << box.y() << " in the "
             << GetParam().name << " palette";
     }
+}
+
+// The best curve is drawn in a colour that stands out from the chart's
+// ground under every scheme, the highlight itself where that does.
+TEST_P(HistoryContrast, TheBestCurveStandsOutFromTheGround) {
+    const testing::SchemeInForce scheme(GetParam());
+    show();
+    runRastrigin();
+    QTest::qWait(20);
+    HistoryChart& chart = window_.chart();
+    const QPalette& palette = chart.palette();
+    const QColor best = curveColour(palette, Curve::best);
+    EXPECT_GE(contrastRatio(best, palette.color(QPalette::Base)), 3.0) << GetParam().name;
+    if (contrastRatio(palette.color(QPalette::Highlight), palette.color(QPalette::Base)) >= 3.0) {
+        EXPECT_EQ(best, palette.color(QPalette::Highlight)) << GetParam().name;
+    }
+    const QImage shot = chart.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect plot = chart.plotArea();
+    int drawn = 0;
+    for (int y = plot.top(); y <= plot.bottom(); ++y) {
+        for (int x = plot.left(); x <= plot.right(); ++x) {
+            drawn += shot.pixel(x, y) == best.rgb() ? 1 : 0;
+        }
+    }
+    EXPECT_GE(drawn, plot.width()) << "the curve's pixels in the " << GetParam().name << " palette";
 }
 
 INSTANTIATE_TEST_SUITE_P(Palettes, HistoryContrast, ::testing::ValuesIn(testing::kSchemes),
