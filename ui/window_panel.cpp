@@ -18,6 +18,9 @@ namespace corvane {
 void showWarning(QWidget& parent, const QString& text) {
     QMessageBox box(QMessageBox::Warning, programName(), text, QMessageBox::Ok, &parent);
     box.setObjectName(QStringLiteral("MessageBox"));
+    // A message quotes file names as typed: one holding "<b>" is a name, not
+    // markup to render.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
     // Without a window manager nothing hands the activation back, and the
     // field that kept the focus would not have it.

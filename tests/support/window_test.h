@@ -30,6 +30,7 @@ struct ModalSeen {
     QString title;
     QString text;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 // Accepts every modal box that opens while it lives and notes what it
@@ -54,6 +55,7 @@ private:
         if (const auto* box = qobject_cast<QMessageBox*>(dialog)) {
             note.text = box->text();
             note.icon = box->icon();
+            note.textFormat = box->textFormat();
         }
         seen_.push_back(note);
         dialog->accept();

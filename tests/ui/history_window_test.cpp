@@ -294,7 +294,8 @@ TEST_F(HistoryWindowTest, SavePictureWritesThePngOfTheChart) {
 TEST_F(HistoryWindowTest, AFileThatCannotBeWrittenGivesAWarningNamingItAndWhy) {
     show();
     runGenerations(1, 20);
-    const QString locked = scratch_.filePath(QStringLiteral("locked"));
+    // A name that reads as markup is shown as it is.
+    const QString locked = scratch_.filePath(QStringLiteral("<b>locked"));
     ASSERT_TRUE(QDir().mkdir(locked));
     ASSERT_EQ(::chmod(QFile::encodeName(locked).constData(), 0555), 0);
     const WithoutDacOverride asAnyone;
@@ -309,6 +310,7 @@ TEST_F(HistoryWindowTest, AFileThatCannotBeWrittenGivesAWarningNamingItAndWhy) {
         const testing::ModalSeen& box = closer.seen().back();
         EXPECT_EQ(box.icon, QMessageBox::Warning);
         EXPECT_EQ(box.title, QStringLiteral("Corvane"));
+        EXPECT_EQ(box.textFormat, Qt::PlainText);
         const QString what = std::string_view(name) == "cmdSaveCsv" ? QStringLiteral("history")
                                                                     : QStringLiteral("picture");
         EXPECT_EQ(box.text,
