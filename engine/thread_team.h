@@ -11,8 +11,9 @@ namespace corvane {
 
 // Threads that share out the parts of a job and sleep in the kernel
 // between jobs, so that a program between generations takes no processor
-// time. Whichever thread is free takes the next part: on a busy machine a
-// thread the kernel has not yet woken holds nobody up.
+// time; only for a job its caller follows at once with another do they
+// stay awake a moment first. Whichever thread is free takes the next part:
+// on a busy machine a thread the kernel has not yet woken holds nobody up.
 class ThreadTeam {
 public:
     // The calling thread and members - 1 workers, started here.
