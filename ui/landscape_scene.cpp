@@ -62,6 +62,18 @@ LandscapeJob landscapeJob(const SwarmParams& params, const PlaneView& view,
     return job;
 }
 
+LandscapeJob widened(LandscapeJob job, double share) {
+    LandscapeRequest& request = job.request;
+    PlaneView& view = request.view;
+    const double across = share * (view.right - view.left);
+    const double down = share * (view.bottom - view.top);
+    view = {view.left - across, view.right + across, view.top - down, view.bottom + down};
+    const double grown = 1.0 + 2.0 * share;
+    request.columns = std::max(1, static_cast<int>(std::lround(request.columns * grown)));
+    request.rows = std::max(1, static_cast<int>(std::lround(request.rows * grown)));
+    return job;
+}
+
 void takeHeat(LandscapeScene& scene, LandscapePicture picture) {
     const LandscapeRequest& request = picture.job.request;
     scene.heat =

@@ -29,6 +29,10 @@ QString landscapeTitle(const SwarmParams& params, int dimension, const Landscape
 LandscapeJob landscapeJob(const SwarmParams& params, const PlaneView& view,
                           const std::vector<float>& held, QSizeF size, double pixelRatio);
 
+// The same landscape with `share` of its width and height more on every
+// side, at the same resolution.
+LandscapeJob widened(LandscapeJob job, double share);
+
 // A drawn landscape into the scene, as its heat map and scale.
 void takeHeat(LandscapeScene& scene, LandscapePicture picture);
 

@@ -32,6 +32,9 @@ constexpr double kZoomStep = 1.25;
 constexpr double kPanShare = 0.1;
 // Follow the Swarm leaves this share of the span round the particles.
 constexpr double kFollowMargin = 0.08;
+// While it follows, the landscape is drawn this share of the view wider on
+// every side.
+constexpr double kFollowedRoom = 0.25;
 // The plot shows a tenth of Max. Pos. each way.
 constexpr double kPlotZoom = 10.0;
 
@@ -157,14 +160,21 @@ void LandscapeWindow::setSeed(std::optional<std::uint64_t> seed) {
 
 void LandscapeWindow::showWholeRange() {
     if (run_) {
+        stopFollowing();
         setFrame(wholeRange(*run_));
     }
 }
 
 void LandscapeWindow::showPlotsView() {
     if (run_) {
+        stopFollowing();
         setFrame({0.0, 0.0, run_->maxP / kPlotZoom});
     }
+}
+
+void LandscapeWindow::stopFollowing() {
+    follow_ = false;
+    followAction_->setChecked(false);
 }
 
 void LandscapeWindow::setFrame(const ViewFrame& frame) {
@@ -175,8 +185,7 @@ void LandscapeWindow::setFrame(const ViewFrame& frame) {
 }
 
 void LandscapeWindow::zoomBy(double factor, QPointF aboutPixel) {
-    follow_ = false;
-    followAction_->setChecked(false);
+    stopFollowing();
     const QRectF plot = plotRect();
     setFrame(
         frame_.zoomedAbout(aboutPixel.x(), aboutPixel.y(), plot.width(), plot.height(), factor));
@@ -221,6 +230,12 @@ void LandscapeWindow::askForLandscape() {
     }
     LandscapeJob job =
         landscapeJob(*run_, planeView(), scene_.dots.held, QSizeF(size()), devicePixelRatioF());
+    // A followed swarm moves the view every generation, faster than
+    // landscapes come: one drawn with room round the view still covers it
+    // until the next.
+    if (follow_) {
+        job = widened(std::move(job), kFollowedRoom);
+    }
     if (asked_ == job || askLater_.isActive()) {
         return;
     }
@@ -385,8 +400,7 @@ void LandscapeWindow::mouseMoveEvent(QMouseEvent* event) {
     }
     const QPoint now = event->position().toPoint();
     const QPoint moved = now - *std::exchange(dragFrom_, now);
-    follow_ = false;
-    followAction_->setChecked(false);
+    stopFollowing();
     const QRectF plot = plotRect();
     setFrame(frame_.dragged(moved.x(), moved.y(), plot.width(), plot.height()));
 }
@@ -421,8 +435,7 @@ void LandscapeWindow::keyPressEvent(QKeyEvent* event) {
             QWidget::keyPressEvent(event);
             return;
     }
-    follow_ = false;
-    followAction_->setChecked(false);
+    stopFollowing();
     setFrame(frame_.dragged(shift.x(), shift.y(), plot.width(), plot.height()));
 }
 

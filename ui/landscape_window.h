@@ -85,6 +85,8 @@ private:
     void setFrame(const ViewFrame& frame);
     void zoomBy(double factor, QPointF aboutPixel);
     void fitSwarm();
+    // A view chosen by hand ends Follow the Swarm.
+    void stopFollowing();
     // The view of the plot rectangle now.
     PlaneView planeView() const;
     // Asks for the landscape of what is shown now, unless it is the one in

@@ -211,6 +211,38 @@ TEST_F(LandscapeWindowTest, ALandscapeIsAskedForOnlyWhenWhatItShowsChanges) {
     EXPECT_GE(landscape().landscapesAsked() - streamed, 2) << "and drawn while they go on";
 }
 
+// Following the swarm, the landscape is drawn with room round the view, so
+// the views of the generations before the next one still lie on it; any
+// other view gets the landscape of itself alone, as the batch draws it.
+TEST_F(LandscapeWindowTest, AFollowedSwarmsLandscapeHasRoomRoundTheView) {
+    runRastrigin(20);
+    openLandscape();
+    key(Qt::Key_F);
+    landscape().finishDrawing();
+    const PlaneView view = landscape().scene().view;
+    const PlaneView drawn = landscape().scene().heatView;
+    const double across = view.right - view.left;
+    const double down = view.bottom - view.top;
+    EXPECT_NEAR(view.left - drawn.left, 0.25 * across, 1e-9 * across);
+    EXPECT_NEAR(drawn.right - view.right, 0.25 * across, 1e-9 * across);
+    EXPECT_NEAR(view.top - drawn.top, 0.25 * down, 1e-9 * down);
+    EXPECT_NEAR(drawn.bottom - view.bottom, 0.25 * down, 1e-9 * down);
+    // At the plot's own resolution.
+    const QImage& heat = landscape().scene().heat;
+    const double perPixel =
+        across / (landscape().plotRect().width() * landscape().devicePixelRatioF());
+    EXPECT_NEAR((drawn.right - drawn.left) / heat.width(), perPixel, 0.01 * perPixel);
+    // Whole Range, a view of its own, ends the following.
+    key(Qt::Key_0);
+    landscape().finishDrawing();
+    const QList<QAction*> entries = landscape().menu().actions();
+    const auto follow =
+        std::ranges::find(entries, QStringLiteral("Follow the Swarm"), &QAction::text);
+    ASSERT_NE(follow, entries.end());
+    EXPECT_FALSE((*follow)->isChecked());
+    EXPECT_EQ(landscape().scene().heatView, landscape().scene().view);
+}
+
 TEST_F(LandscapeWindowTest, WholeRangeHoldsEveryParticleOfGenerationOne) {
     runRastrigin(1, QStringLiteral("400"));
     openLandscape({1000, 420});
