@@ -8,8 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstddef>
-#include <utility>
 
 #include "output/round_ticks.h"
 #include "output/view_frame.h"
@@ -117,44 +115,6 @@ struct Stamp {
     }
 };
 
-// Where the view has moved past the last landscape, that landscape's edges
-// go on to the plot's until the new view's landscape comes (a quarter of a
-// second at most): following or panning, a band of the ground would flash
-// at the plot's side at every step. The plot is cut into three by three at
-// the shown part's sides; each outer cell takes the edge row, column or
-// corner pixel of the source beside it, stretched.
-void extendEdges(QPainter& painter, const QImage& heat, const QRectF& plot, const QRectF& shown,
-                 const QRectF& source) {
-    const double columnWidth = std::min(1.0, source.width());
-    const double rowHeight = std::min(1.0, source.height());
-    const std::array<std::pair<double, double>, 3> xs{{{plot.left(), shown.left()},
-                                                       {shown.left(), shown.right()},
-                                                       {shown.right(), plot.right()}}};
-    const std::array<std::pair<double, double>, 3> ys{{{plot.top(), shown.top()},
-                                                       {shown.top(), shown.bottom()},
-                                                       {shown.bottom(), plot.bottom()}}};
-    const std::array<std::pair<double, double>, 3> sourceXs{
-        {{source.left(), columnWidth},
-         {source.left(), source.width()},
-         {source.right() - columnWidth, columnWidth}}};
-    const std::array<std::pair<double, double>, 3> sourceYs{
-        {{source.top(), rowHeight},
-         {source.top(), source.height()},
-         {source.bottom() - rowHeight, rowHeight}}};
-    for (std::size_t row = 0; row < 3; ++row) {
-        for (std::size_t column = 0; column < 3; ++column) {
-            const QRectF cell(QPointF(xs[column].first, ys[row].first),
-                              QPointF(xs[column].second, ys[row].second));
-            if ((row == 1 && column == 1) || !(cell.width() > 0.0 && cell.height() > 0.0)) {
-                continue;
-            }
-            painter.drawImage(cell, heat,
-                              QRectF(sourceXs[column].first, sourceYs[row].first,
-                                     sourceXs[column].second, sourceYs[row].second));
-        }
-    }
-}
-
 void paintHeat(QPainter& painter, const LandscapeScene& scene, const LandscapeLayout& layout,
                const QPalette& palette) {
     const QRectF& plot = layout.plot;
@@ -186,7 +146,6 @@ void paintHeat(QPainter& painter, const LandscapeScene& scene, const LandscapeLa
         return;
     }
     painter.drawImage(shown, scene.heat, source);
-    extendEdges(painter, scene.heat, plot, shown, source);
 }
 
 void paintAxes(QPainter& painter, const LandscapeScene& scene, const LandscapeLayout& layout,
