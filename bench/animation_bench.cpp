@@ -4,6 +4,16 @@
 // and MP4, with the codec on one thread and on every core
 // (Animation/<what>/<threads>, 0 for all). items_per_second is frames a
 // second; the animation plays 20 a second.
+//
+// Then a whole batch that records its landscape, as
+//   corvane --batch --function=rastrigin --seed=7 --max-iterations=200
+//           --min-error=0 --record=FILE --record-view=landscape
+// does: the run, its landscapes and pictures on Qt's offscreen platform,
+// and the encoding (Animation/batch-landscape-1280x720/<kind>).
+// items_per_second is generations recorded a second, so 60 is three times
+// faster than the animation plays.
+//
+//   taskset -c 0-7 animation_bench     (eight cores)
 
 #include <benchmark/benchmark.h>
 
@@ -12,11 +22,16 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <variant>
 #include <vector>
 
+#include "cli/command_options.h"
 #include "output/animation_writer.h"
+#include "ui/batch_recording.h"
 
 namespace corvane::bench {
 namespace {
@@ -107,6 +122,40 @@ void encode(benchmark::State& state, const char* suffix, int width, int height, 
     fs::remove(output);
 }
 
+constexpr int kRecordedGenerations = 200;
+
+void recordBatchLandscape(benchmark::State& state, const char* suffix) {
+    const fs::path animation = outputPath(suffix);
+    const fs::path results = outputPath(".txt");
+    const std::vector<std::string> words{"--batch",
+                                         "--function=rastrigin",
+                                         "--seed=7",
+                                         "--max-iterations=" + std::to_string(kRecordedGenerations),
+                                         "--min-error=0",
+                                         "--output=" + results.string(),
+                                         "--record=" + animation.string(),
+                                         "--record-view=landscape",
+                                         "--record-size=1280x720"};
+    const std::vector<std::string_view> arguments(words.begin(), words.end());
+    const auto parsed = parseCommandLine(arguments);
+    if (const auto* refused = std::get_if<CommandLineError>(&parsed)) {
+        state.SkipWithError(refused->message.c_str());
+        return;
+    }
+    const auto& line = std::get<CommandLine>(parsed);
+    for (auto _ : state) {
+        std::ostringstream out;
+        std::ostringstream err;
+        if (runRecordedBatch(line, out, err) != 0) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+        fs::remove(animation);
+        fs::remove(results);
+    }
+    state.SetItemsProcessed(state.iterations() * kRecordedGenerations);
+}
+
 void registerAll() {
     struct Row {
         const char* name;
@@ -123,6 +172,14 @@ void registerAll() {
                                      row.suffix, row.width, row.height, row.landscape)
             ->Arg(1)
             ->Arg(0)
+            ->UseRealTime()
+            ->MinTime(3.0)
+            ->Unit(benchmark::kMillisecond);
+    }
+    for (const char* suffix : {".gif", ".webm", ".mp4"}) {
+        benchmark::RegisterBenchmark(
+            ("Animation/batch-landscape-1280x720/" + std::string(suffix + 1)).c_str(),
+            recordBatchLandscape, suffix)
             ->UseRealTime()
             ->MinTime(3.0)
             ->Unit(benchmark::kMillisecond);
