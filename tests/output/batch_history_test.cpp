@@ -48,5 +48,24 @@ TEST(BatchHistory, LinesCarryTheRunAndEvaluationsAndReadBackToTheSameBits) {
     EXPECT_EQ(i, entries.size());
 }
 
+// The best is written once and copied while it stays; a new best particle
+// at the same value is written afresh, and the copy holds across the
+// blocks of lines the text is made in.
+TEST(BatchHistory, AnUnchangedBestIsCopiedAndANewParticleIsWritten) {
+    std::vector<HistoryEntry> entries;
+    std::string expected;
+    for (int generation = 1; generation <= 150; ++generation) {
+        const int particle = generation <= 70 ? 3 : 9;
+        const double best = generation <= 120 ? 0.5 : 0.25;
+        entries.push_back({generation, best, particle, 1.5});
+        expected += "2,7," + std::to_string(generation) + "," + std::to_string(10 * generation) +
+                    "," + (best == 0.5 ? "0.5" : "0.25") + "," + std::to_string(particle) +
+                    ",1.5\n";
+    }
+    std::string text;
+    appendBatchHistory(text, {2, 7, 10}, entries);
+    EXPECT_EQ(text, expected);
+}
+
 }  // namespace
 }  // namespace corvane
