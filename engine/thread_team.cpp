@@ -27,28 +27,24 @@ T awaitChange(const std::atomic<T>& word, T seen) {
     }
 }
 
-// Waits until word no longer holds seen, awake, for at most kAwakeFor; the
-// new value, or seen when it is still there. Between the two phases of one
-// generation the gap is a part's length at most, and a worker put to sleep
-// in it costs the caller a kernel wake-up (several microseconds each on a
-// virtual machine) before the second phase can start.
+// Waits awake until word no longer holds seen, for at most kAwakeFor.
+// Between the two phases of one generation the gap is a part's length at
+// most, and a worker put to sleep in it costs the caller a kernel wake-up
+// (several microseconds each on a virtual machine) before the second phase
+// can start.
 constexpr auto kAwakeFor = std::chrono::microseconds(200);
 
 template <class T>
-T awaitChangeAwake(const std::atomic<T>& word, T seen) {
+void awaitChangeAwake(const std::atomic<T>& word, T seen) {
     const auto until = std::chrono::steady_clock::now() + kAwakeFor;
-    for (;;) {
+    do {
         for (int k = 0; k < 64; ++k) {
-            const T now = word.load(std::memory_order_acquire);
-            if (now != seen) {
-                return now;
+            if (word.load(std::memory_order_acquire) != seen) {
+                return;
             }
             _mm_pause();
         }
-        if (std::chrono::steady_clock::now() >= until) {
-            return seen;
-        }
-    }
+    } while (std::chrono::steady_clock::now() < until);
 }
 
 // claim_ holds the round in its high 24 bits, the parts in the next 20 and
